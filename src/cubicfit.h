@@ -1,0 +1,85 @@
+// cubicfit: least-squares fit of a parametric cubic (x(t), y(t)) to six
+// samples, and the routines that read the samples, solve the normal
+// equations and sample the fitted curve.
+//
+// Every routine works on fixed-size arrays of doubles passed by reference
+// and on stdio streams opened by the caller.
+#ifndef CUBICFIT_H
+#define CUBICFIT_H
+
+#include <cstdio>
+
+constexpr int n_samples = 6;  // samples per data set
+constexpr int n_coef = 4;     // unknowns of a cubic: c0 + c1 t + c2 t^2 + c3 t^3
+
+// Coefficients of the fitted x(t) and y(t), element k multiplying t^k.
+// Filled by fit_xy; zero until then.
+extern double coef_x[n_coef];
+extern double coef_y[n_coef];
+
+// Reads n_samples numbers with "%lf" from fin into vec and echoes them to
+// fout as a heading line naming the vector by `name` and a line of
+// "%5.2f\t" fields.  An element whose conversion fails is set to 0.0 and
+// the next conversion starts where that one stopped.
+//   vec   out     the values read
+//   name  in      the letter in the heading
+//   fin   in/out  consumed up to the last number read
+//   fout  in/out  two lines appended
+// Returns true when all n_samples conversions succeeded.
+bool read_vector(double (&vec)[n_samples], char name, std::FILE *fin,
+                 std::FILE *fout);
+
+// Solves A x = b for the leading n-by-n block of a by Gaussian elimination
+// with partial pivoting and back substitution.  Writes a warning to stdout
+// for each of the first n-1 pivots whose magnitude is below 2^-50, and goes
+// on regardless.
+//   a  in/out  system matrix, rows of width n_coef; destroyed: the upper
+//              triangle holds the eliminated system, the lower is stale
+//   b  in/out  right-hand side (n elements) on entry, solution on return
+//   n  in      order of the system, 1 <= n <= n_coef
+void gauss(double (&a)[n_coef][n_coef], double (&b)[n_coef], int n);
+
+// Fits c0 + c1 t + c2 t^2 + c3 t^3 to the samples (t[i], v[i]) by least
+// squares through the normal equations, and appends the polynomial to fout
+// as a formula line.
+//   t     in      parameter values
+//   v     in      sample values of the coordinate being fitted
+//   c     out     c[k] is the coefficient of t^k
+//   fout  in/out  one line appended
+void lsq_fit(const double (&t)[n_samples], const double (&v)[n_samples],
+             double (&c)[n_coef], std::FILE *fout);
+
+// Writes the formula line of the cubic with coefficients c to fout: the
+// label, the terms from t^3 down to t^0, and a line end.  c[3] carries its
+// own sign; every lower term is "+ |c[k]|" when c[k] > 0 and "- |c[k]|"
+// otherwise (zero and not-a-number included).
+//   c     in      coefficients, c[k] of t^k
+//   fout  in/out  one line appended
+void write_formula(const double (&c)[n_coef], std::FILE *fout);
+
+// Fits x against t into coef_x, then y against t into coef_y, appending
+// the two formula lines to fout in that order.
+//   x, y, t  in      the sample vectors
+//   fout     in/out  two lines appended
+void fit_xy(const double (&x)[n_samples], const double (&y)[n_samples],
+            const double (&t)[n_samples], std::FILE *fout);
+
+// Evaluates x(s) and y(s) with coefficients cx and cy at s = 0.05, 0.10,
+// ..., 1.05 (s accumulated by repeated addition of the step) and writes one
+// "%lf\t%lf\n" line per point to fout1.
+//   cx, cy  in      coefficients, element k of t^k
+//   fout1   in/out  21 lines appended
+void write_shape(const double (&cx)[n_coef], const double (&cy)[n_coef],
+                 std::FILE *fout1);
+
+// Reads the x, y and t sample vectors from fin, echoing them to fout; when
+// all numbers were read, fits both coordinates (formula lines to fout) and
+// writes the sampled curve to fout1.  When any number could not be read,
+// nothing follows the echo and fout1 is left as it was.
+//   fin    in/out  the sample data
+//   fout   in/out  the report
+//   fout1  in/out  the shape points
+// Returns true when all the sample data was read.
+bool fit_files(std::FILE *fin, std::FILE *fout, std::FILE *fout1);
+
+#endif

@@ -1,0 +1,70 @@
+// cubicfit: reads six samples from korvanel.dat, writes the least-squares
+// cubics to output_curve.dat and 21 points of the curve to output_shape.dat.
+#include <cstdio>
+
+#include "cubicfit.h"
+
+namespace {
+constexpr char input_name[] = "korvanel.dat";
+constexpr char report_name[] = "output_curve.dat";
+constexpr char shape_name[] = "output_shape.dat";
+
+// Console texts in Shift_JIS.
+// "ファイルが見つかりません" (file not found)
+constexpr char not_found[] =
+    "\x83\x74\x83\x40\x83\x43\x83\x8b\x82\xaa\x8c\xa9\x82\xc2\x82\xa9\x82\xe8"
+    "\x82\xdc\x82\xb9\x82\xf1";
+// "ファイルが作成できません" (file cannot be created)
+constexpr char not_created[] =
+    "\x83\x74\x83\x40\x83\x43\x83\x8b\x82\xaa\x8d\xec\x90\xac\x82\xc5\x82\xab"
+    "\x82\xdc\x82\xb9\x82\xf1";
+// "データが読み込めません" (data cannot be read)
+constexpr char not_readable[] =
+    "\x83\x66\x81\x5b\x83\x5e\x82\xaa\x93\xc7\x82\xdd\x8d\x9e\x82\xdf\x82\xdc"
+    "\x82\xb9\x82\xf1";
+
+// Writes the one-line failure message for `file` and gives the exit status.
+int fail(const char *what, const char *file) {
+  std::printf("%s : %s \n", what, file);
+  std::fflush(stdout);
+  return 1;
+}
+
+// Closes an output stream; false when anything written to it was lost.
+bool close_output(std::FILE *f) {
+  const bool written = std::ferror(f) == 0;
+  return std::fclose(f) == 0 && written;
+}
+}  // namespace
+
+int main() {
+  // Opened in this order so that a failure leaves the later files untouched.
+  std::FILE *fin = std::fopen(input_name, "r");
+  if (fin == nullptr) {
+    return fail(not_found, input_name);
+  }
+  std::FILE *fout = std::fopen(report_name, "w");
+  if (fout == nullptr) {
+    return fail(not_created, report_name);
+  }
+  std::FILE *fout1 = std::fopen(shape_name, "w");
+  if (fout1 == nullptr) {
+    return fail(not_created, shape_name);
+  }
+
+  const bool data_read = fit_files(fin, fout, fout1);
+  std::fclose(fin);
+  // A full disk must not pass for a complete run.
+  const bool report_written = close_output(fout);
+  const bool shape_written = close_output(fout1);
+  if (!data_read) {
+    return fail(not_readable, input_name);
+  }
+  if (!report_written) {
+    return fail(not_created, report_name);
+  }
+  if (!shape_written) {
+    return fail(not_created, shape_name);
+  }
+  return 0;
+}

@@ -1,0 +1,86 @@
+#include "support.h"
+
+#include <gtest/gtest.h>
+#include <iconv.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <vector>
+
+std::string sjis(const std::string &utf8) {
+  iconv_t cd = iconv_open("CP932", "UTF-8");
+  EXPECT_NE(cd, reinterpret_cast<iconv_t>(-1)) << "no CP932 converter";
+  if (cd == reinterpret_cast<iconv_t>(-1)) return {};
+  std::string in = utf8;
+  std::vector<char> out(utf8.size() * 2 + 1);
+  char *src = in.data();
+  size_t src_left = in.size();
+  char *dst = out.data();
+  size_t dst_left = out.size();
+  const size_t r = iconv(cd, &src, &src_left, &dst, &dst_left);
+  iconv_close(cd);
+  EXPECT_NE(r, static_cast<size_t>(-1)) << "cannot convert: " << utf8;
+  return std::string(out.data(), dst);
+}
+
+std::string echo_heading(char name) {
+  return sjis(std::string("ベクトル") + name + "は次の通りです\n");
+}
+
+std::string formula_label() { return sjis("最小2乗近似式はy="); }
+
+std::string singular_warning() { return sjis("入力した行列は正則ではない!!\n"); }
+
+StdoutCapture::StdoutCapture() : sink_(std::tmpfile()), saved_fd_(-1) {
+  if (sink_ == nullptr) {
+    ADD_FAILURE() << "tmpfile failed";
+    return;
+  }
+  std::fflush(stdout);
+  saved_fd_ = dup(STDOUT_FILENO);
+  dup2(fileno(sink_), STDOUT_FILENO);
+}
+
+StdoutCapture::~StdoutCapture() { text(); }
+
+std::string StdoutCapture::text() {
+  if (sink_ != nullptr) {
+    std::fflush(stdout);
+    dup2(saved_fd_, STDOUT_FILENO);
+    close(saved_fd_);
+    text_ = contents(sink_);
+    std::fclose(sink_);
+    sink_ = nullptr;
+  }
+  return text_;
+}
+
+std::string contents(std::FILE *f) {
+  std::fflush(f);
+  std::rewind(f);
+  std::string s;
+  char buf[4096];
+  size_t got;
+  while ((got = std::fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, got);
+  return s;
+}
+
+std::string fixed6(long long num, long long den) {
+  const long long micro_num = num * 1000000;
+  EXPECT_EQ(micro_num % den, 0) << num << "/" << den << " needs rounding";
+  const long long micro = micro_num / den;
+  const long long mag = micro < 0 ? -micro : micro;
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%s%lld.%06lld", micro < 0 ? "-" : "",
+                mag / 1000000, mag % 1000000);
+  return buf;
+}
+
+int count(const std::string &hay, const std::string &needle) {
+  int n = 0;
+  for (size_t at = hay.find(needle); at != std::string::npos;
+       at = hay.find(needle, at + needle.size()))
+    ++n;
+  return n;
+}

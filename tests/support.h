@@ -1,0 +1,47 @@
+// Helpers shared by the tests: Shift_JIS text from readable UTF-8, stdout
+// capture, stream contents, and exact decimal formatting.
+#ifndef CUBICFIT_TEST_SUPPORT_H
+#define CUBICFIT_TEST_SUPPORT_H
+
+#include <cstdio>
+#include <string>
+
+// utf8 converted to CP932 with iconv(3); fails the test on any error.
+std::string sjis(const std::string &utf8);
+
+// The heading line the report writes for the vector named `name`.
+std::string echo_heading(char name);
+
+// The label that opens every formula line of the report.
+std::string formula_label();
+
+// The solver's singular-matrix warning line.
+std::string singular_warning();
+
+// Everything written to stdout (file descriptor 1) while it is alive.
+class StdoutCapture {
+ public:
+  StdoutCapture();
+  ~StdoutCapture();
+  StdoutCapture(const StdoutCapture &) = delete;
+  StdoutCapture &operator=(const StdoutCapture &) = delete;
+  // Ends the capture (if still running) and returns what was written.
+  std::string text();
+
+ private:
+  std::FILE *sink_;
+  int saved_fd_;
+  std::string text_;
+};
+
+// The whole contents of f, from its start.
+std::string contents(std::FILE *f);
+
+// num / den written with exactly six decimals, as "%lf" writes it; the
+// quotient must have at most six decimals, so no rounding is involved.
+std::string fixed6(long long num, long long den);
+
+// Number of occurrences of `needle` in `hay`.
+int count(const std::string &hay, const std::string &needle);
+
+#endif
