@@ -10,20 +10,6 @@
 
 namespace {
 
-// A cubic with coefficients num[j] / den.
-struct ExactCubic {
-  long long num[n_coef];
-  long long den;
-  double coef(int j) const { return static_cast<double>(num[j]) / den; }
-  // The value at s = k / 20, written as "%lf" writes it.
-  std::string at(long long k) const {
-    // Over the common denominator 8000 * den: c_j (k/20)^j.
-    const long long v = num[0] * 8000 + num[1] * 400 * k +
-                        num[2] * 20 * k * k + num[3] * k * k * k;
-    return fixed6(v, 8000 * den);
-  }
-};
-
 struct ShapeCase {
   const char *name;
   ExactCubic x;
@@ -45,13 +31,10 @@ TEST(WriteShape, WritesTwentyOnePointsFromOneStepPastZero) {
       cx[j] = k.x.coef(j);
       cy[j] = k.y.coef(j);
     }
-    std::string want;
-    for (int step = 1; step <= 21; ++step)
-      want += k.x.at(step) + "\t" + k.y.at(step) + "\n";
     std::FILE *fout1 = std::tmpfile();
     ASSERT_NE(fout1, nullptr);
     write_shape(cx, cy, fout1);
-    EXPECT_EQ(contents(fout1), want);
+    EXPECT_EQ(contents(fout1), shape_file(k.x, k.y));
     std::fclose(fout1);
   }
 }

@@ -77,6 +77,19 @@ std::string fixed6(long long num, long long den) {
   return buf;
 }
 
+std::string ExactCubic::at(long long k) const {
+  // Over the common denominator 8000 * den: sum of num[j] (k/20)^j.
+  const long long v = num[0] * 8000 + num[1] * 400 * k + num[2] * 20 * k * k +
+                      num[3] * k * k * k;
+  return fixed6(v, 8000 * den);
+}
+
+std::string shape_file(const ExactCubic &x, const ExactCubic &y) {
+  std::string s;
+  for (int k = 1; k <= 21; ++k) s += x.at(k) + "\t" + y.at(k) + "\n";
+  return s;
+}
+
 int count(const std::string &hay, const std::string &needle) {
   int n = 0;
   for (size_t at = hay.find(needle); at != std::string::npos;

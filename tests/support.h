@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <string>
 
+#include "cubicfit.h"
+
 // utf8 converted to CP932 with iconv(3); fails the test on any error.
 std::string sjis(const std::string &utf8);
 
@@ -40,6 +42,18 @@ std::string contents(std::FILE *f);
 // num / den written with exactly six decimals, as "%lf" writes it; the
 // quotient must have at most six decimals, so no rounding is involved.
 std::string fixed6(long long num, long long den);
+
+// A cubic with coefficients num[j] / den, evaluated exactly.
+struct ExactCubic {
+  long long num[n_coef];
+  long long den;
+  double coef(int j) const { return static_cast<double>(num[j]) / den; }
+  // The value at s = k / 20, written as "%lf" writes it.
+  std::string at(long long k) const;
+};
+
+// The shape file for the cubics x and y: points at s = 1/20, ..., 21/20.
+std::string shape_file(const ExactCubic &x, const ExactCubic &y);
 
 // Number of occurrences of `needle` in `hay`.
 int count(const std::string &hay, const std::string &needle);

@@ -1,0 +1,301 @@
+// The built program, run in fresh scratch directories: whole output files
+// byte for byte, console messages, exit status, and which files a failure
+// leaves behind.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char *const input_name = "korvanel.dat";
+const char *const report_name = "output_curve.dat";
+const char *const shape_name = "output_shape.dat";
+
+// Samples exactly on x(t) = 1 - 2t + 3t^2 - 4t^3 and
+// y(t) = 150 + t/2 - 49t^2/4 + 2t^3, worked out by hand.
+const std::string cubic_input =
+    "1 0.7890625 0.625 0.25 -0.5 -2\n"
+    "150 149.875 149.390625 147.4375 144.328125 140.25\n"
+    "0 0.125 0.25 0.5 0.75 1\n";
+const ExactCubic cubic_x = {{1, -2, 3, -4}, 1};
+const ExactCubic cubic_y = {{600, 2, -49, 8}, 4};
+
+const std::string x_echo = " 1.00\t 0.79\t 0.62\t 0.25\t-0.50\t-2.00\t\n";
+const std::string y_echo = "150.00\t149.88\t149.39\t147.44\t144.33\t140.25\t\n";
+const std::string t_echo = " 0.00\t 0.12\t 0.25\t 0.50\t 0.75\t 1.00\t\n";
+const std::string zero_echo = " 0.00\t 0.00\t 0.00\t 0.00\t 0.00\t 0.00\t\n";
+
+std::string echo(const std::string &x, const std::string &y,
+                 const std::string &t) {
+  return echo_heading('x') + x + echo_heading('y') + y + echo_heading('t') + t;
+}
+
+std::string cubic_report() {
+  return echo(x_echo, y_echo, t_echo) + formula_label() +
+         "-4.00 x^3 +  3.00 x^2 -  2.00 x^1 +  1.00 x^0 \n" + formula_label() +
+         " 2.00 x^3 - 12.25 x^2 +  0.50 x^1 + 150.00 x^0 \n";
+}
+
+std::string message(const char *japanese, const char *file) {
+  return sjis(japanese) + " : " + file + " \n";
+}
+
+// A fresh directory, removed with everything in it at the end of the test.
+class Scratch {
+ public:
+  Scratch() {
+    const char *tmp = std::getenv("TMPDIR");
+    std::string pattern =
+        std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") +
+        "/cubicfit-test-XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp";
+    dir_ = pattern;
+  }
+  ~Scratch() {
+    std::error_code ignored;
+    fs::remove_all(dir_, ignored);
+  }
+  Scratch(const Scratch &) = delete;
+  Scratch &operator=(const Scratch &) = delete;
+
+  void write(const char *name, const std::string &text) const {
+    std::ofstream(dir_ / name, std::ios::binary) << text;
+  }
+  // The file's bytes, or nothing when there is no regular file of that name
+  // (none at all, a directory, or a link to a device).
+  std::optional<std::string> read(const char *name) const {
+    if (!fs::is_regular_file(dir_ / name)) return std::nullopt;
+    std::ifstream in(dir_ / name, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  void make_dir(const char *name) const { fs::create_directory(dir_ / name); }
+  void link(const char *name, const char *target) const {
+    fs::create_symlink(target, dir_ / name);
+  }
+
+  struct Result {
+    int status;
+    std::string out;
+  };
+  // Runs the program in this directory with the given arguments.
+  Result run(const std::vector<std::string> &args = {}) const {
+    std::FILE *out = std::tmpfile();
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+      if (chdir(dir_.c_str()) != 0 || dup2(fileno(out), STDOUT_FILENO) < 0)
+        _exit(127);
+      std::vector<char *> argv{const_cast<char *>(CUBICFIT_EXE)};
+      for (const std::string &a : args) argv.push_back(const_cast<char *>(a.c_str()));
+      argv.push_back(nullptr);
+      execv(CUBICFIT_EXE, argv.data());
+      _exit(127);
+    }
+    int wstatus = 0;
+    waitpid(pid, &wstatus, 0);
+    Result r{WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1, contents(out)};
+    std::fclose(out);
+    return r;
+  }
+
+ private:
+  fs::path dir_;
+};
+
+TEST(Program, WritesTheWholeReportAndShapeForAnExactCubic) {
+  Scratch s;
+  s.write(input_name, cubic_input);
+  const Scratch::Result r = s.run();
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(s.read(report_name), cubic_report());
+  EXPECT_EQ(s.read(shape_name), shape_file(cubic_x, cubic_y));
+}
+
+TEST(Program, IgnoresArgumentsAndOverwritesLongerFiles) {
+  Scratch s;
+  s.write(input_name, cubic_input);
+  const std::string stale(100000, 'z');
+  s.write(report_name, stale);
+  s.write(shape_name, stale);
+  const Scratch::Result r = s.run({"--help", "other.dat"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(s.read(report_name), cubic_report());
+  EXPECT_EQ(s.read(shape_name), shape_file(cubic_x, cubic_y));
+}
+
+struct LayoutCase {
+  const char *name;
+  const char *input;
+};
+
+// The same 18 numbers, laid out and spelt in other ways.
+const LayoutCase layout_cases[] = {
+    {"all on one line",
+     "1 0.7890625 0.625 0.25 -0.5 -2 150 149.875 149.390625 147.4375 "
+     "144.328125 140.25 0 0.125 0.25 0.5 0.75 1"},
+    {"one per line, no final line end",
+     "1\n0.7890625\n0.625\n0.25\n-0.5\n-2\n150\n149.875\n149.390625\n"
+     "147.4375\n144.328125\n140.25\n0\n0.125\n0.25\n0.5\n0.75\n1"},
+    {"tabs and CRLF line ends",
+     "1\t0.7890625\t0.625\t0.25\t-0.5\t-2\r\n"
+     "150\t149.875\t149.390625\t147.4375\t144.328125\t140.25\r\n"
+     "0\t0.125\t0.25\t0.5\t0.75\t1\r\n"},
+    {"exponent and hexadecimal forms",
+     "1e0 7.890625e-1 6.25E-1 0x1p-2 -5e-1 -2.0\n"
+     "1.5e2 149.875 149.390625 147.4375 144.328125 140.25\n"
+     "0e5 0.125 0x.4p0 0.5 0.75 1\n"},
+    {"numbers and text after the eighteenth",
+     "1 0.7890625 0.625 0.25 -0.5 -2\n"
+     "150 149.875 149.390625 147.4375 144.328125 140.25\n"
+     "0 0.125 0.25 0.5 0.75 1 7 8 9\nnot data, never read\n"},
+};
+
+TEST(Program, AcceptsAnyLayoutOfTheNumbers) {
+  for (const LayoutCase &k : layout_cases) {
+    SCOPED_TRACE(k.name);
+    Scratch s;
+    s.write(input_name, k.input);
+    const Scratch::Result r = s.run();
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(s.read(report_name), cubic_report());
+    EXPECT_EQ(s.read(shape_name), shape_file(cubic_x, cubic_y));
+  }
+}
+
+struct UnreadableCase {
+  const char *name;
+  const char *input;
+  std::string x, y, t;  // the echo lines
+};
+
+TEST(Program, UnreadableDataFailsAfterTheEcho) {
+  const UnreadableCase cases[] = {
+      {"comma-separated values",
+       "1,0.7890625,0.625,0.25,-0.5,-2\n"
+       "150,149.875,149.390625,147.4375,144.328125,140.25\n"
+       "0,0.125,0.25,0.5,0.75,1\n",
+       " 1.00\t 0.00\t 0.00\t 0.00\t 0.00\t 0.00\t\n", zero_echo, zero_echo},
+      {"only seventeen numbers",
+       "1 0.7890625 0.625 0.25 -0.5 -2\n"
+       "150 149.875 149.390625 147.4375 144.328125 140.25\n"
+       "0 0.125 0.25 0.5 0.75\n",
+       x_echo, y_echo, " 0.00\t 0.12\t 0.25\t 0.50\t 0.75\t 0.00\t\n"},
+      {"a word among the numbers",
+       "1 0.7890625 0.625 0.25 -0.5 -2\n"
+       "150 149.875 missing 147.4375 144.328125 140.25\n"
+       "0 0.125 0.25 0.5 0.75 1\n",
+       x_echo, "150.00\t149.88\t 0.00\t 0.00\t 0.00\t 0.00\t\n", zero_echo},
+      {"empty file", "", zero_echo, zero_echo, zero_echo},
+  };
+  for (const UnreadableCase &k : cases) {
+    SCOPED_TRACE(k.name);
+    Scratch s;
+    s.write(input_name, k.input);
+    s.write(shape_name, "old shape\n");
+    const Scratch::Result r = s.run();
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, message("データが読み込めません", input_name));
+    EXPECT_EQ(s.read(report_name), echo(k.x, k.y, k.t));
+    EXPECT_EQ(s.read(shape_name), "");
+  }
+}
+
+// How a run that cannot write one of its files must end.
+struct OpenCase {
+  const char *name;
+  void (*arrange)(const Scratch &);
+  const char *japanese;  // the message and the file it names
+  const char *file;
+  // What is left; nullopt where no regular file is (or was put) there.
+  std::optional<std::string> report;
+  std::optional<std::string> shape;
+};
+
+TEST(Program, OpenAndWriteFailuresEndWithStatusOne) {
+  const char *const not_found = "ファイルが見つかりません";
+  const char *const not_created = "ファイルが作成できません";
+  const OpenCase cases[] = {
+      {"no input file: nothing else is created or truncated",
+       [](const Scratch &s) { s.write(shape_name, "old shape\n"); },
+       not_found, input_name, std::nullopt, "old shape\n"},
+      {"report cannot be created: the shape file is not touched",
+       [](const Scratch &s) {
+         s.write(input_name, cubic_input);
+         s.make_dir(report_name);
+         s.write(shape_name, "old shape\n");
+       },
+       not_created, report_name, std::nullopt, "old shape\n"},
+      {"shape file cannot be created: the report is left empty",
+       [](const Scratch &s) {
+         s.write(input_name, cubic_input);
+         s.write(report_name, "old report\n");
+         s.make_dir(shape_name);
+       },
+       not_created, shape_name, "", std::nullopt},
+      {"report lost on a full device",
+       [](const Scratch &s) {
+         s.write(input_name, cubic_input);
+         s.link(report_name, "/dev/full");
+       },
+       not_created, report_name, std::nullopt, shape_file(cubic_x, cubic_y)},
+      {"shape file lost on a full device",
+       [](const Scratch &s) {
+         s.write(input_name, cubic_input);
+         s.link(shape_name, "/dev/full");
+       },
+       not_created, shape_name, cubic_report(), std::nullopt},
+  };
+  for (const OpenCase &k : cases) {
+    SCOPED_TRACE(k.name);
+    Scratch s;
+    k.arrange(s);
+    const Scratch::Result r = s.run();
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, message(k.japanese, k.file));
+    EXPECT_EQ(s.read(report_name), k.report);
+    EXPECT_EQ(s.read(shape_name), k.shape);
+  }
+}
+
+TEST(Program, SingularSystemWarnsOncePerFitAndStillFinishes) {
+  Scratch s;
+  s.write(input_name,
+          "1 0.7890625 0.625 0.25 -0.5 -2\n"
+          "150 149.875 149.390625 147.4375 144.328125 140.25\n"
+          "1 1 1 1 1 1\n");
+  const Scratch::Result r = s.run();
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, singular_warning() + singular_warning());
+  const std::string report = s.read(report_name).value_or("");
+  const std::string echoes = echo(x_echo, y_echo, " 1.00\t 1.00\t 1.00\t 1.00\t 1.00\t 1.00\t\n");
+  ASSERT_EQ(report.substr(0, echoes.size()), echoes);
+  const std::string formulas = report.substr(echoes.size());
+  EXPECT_EQ(count(formulas, "\n"), 2);
+  EXPECT_EQ(count(formulas, formula_label()), 2);
+  EXPECT_EQ(count(formulas, "nan x^"), 8);
+  const std::string shape = s.read(shape_name).value_or("");
+  EXPECT_EQ(count(shape, "\n"), 21);
+  EXPECT_EQ(count(shape, "nan"), 42);
+}
+
+}  // namespace
