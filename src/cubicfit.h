@@ -9,8 +9,10 @@
 
 #include <cstdio>
 
-constexpr int n_samples = 6;  // samples per data set
-constexpr int n_coef = 4;     // unknowns of a cubic: c0 + c1 t + c2 t^2 + c3 t^3
+// Samples per data set.
+constexpr int n_samples = 6;
+// Unknowns of a cubic c0 + c1 t + c2 t^2 + c3 t^3.
+constexpr int n_coef = 4;
 
 // Coefficients of the fitted x(t) and y(t), element k multiplying t^k.
 // Filled by fit_xy; zero until then.

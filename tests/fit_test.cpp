@@ -18,8 +18,8 @@ constexpr double inf = std::numeric_limits<double>::infinity();
 struct CubicCase {
   const char *name;
   double t[n_samples];
-  double c[n_coef];       // the cubic the samples lie on
-  const char *formula;    // the formula line after the label
+  double c[n_coef];     // the cubic the samples lie on
+  const char *formula;  // the formula line after the label
 };
 
 // The samples are dyadic and the coefficients short, so every v[i] below
@@ -67,7 +67,7 @@ TEST(LsqFit, ReproducesExactCubics) {
 struct DegenerateCase {
   const char *name;
   double t[n_samples];
-  int warnings;        // per fit
+  int warnings;  // per fit
   bool nan_coefficients;
 };
 
@@ -77,9 +77,13 @@ struct DegenerateCase {
 const DegenerateCase degenerate_cases[] = {
     {"all parameters equal to one", {1, 1, 1, 1, 1, 1}, 1, true},
     {"three distinct values: only the untested last pivot vanishes",
-     {0, 0, 1, 1, 2, 2}, 0, false},
+     {0, 0, 1, 1, 2, 2},
+     0,
+     false},
     {"values crowded into 5e-5: the third pivot is about 1e-20",
-     {0, 1e-5, 2e-5, 3e-5, 4e-5, 5e-5}, 1, false},
+     {0, 1e-5, 2e-5, 3e-5, 4e-5, 5e-5},
+     1,
+     false},
 };
 
 TEST(LsqFit, DegenerateParametersStillWriteTheFormula) {
@@ -112,12 +116,14 @@ struct FormulaCase {
 };
 
 const FormulaCase formula_cases[] = {
-    {"all positive", {1, 2, 3, 4},
+    {"all positive",
+     {1, 2, 3, 4},
      " 4.00 x^3 +  3.00 x^2 +  2.00 x^1 +  1.00 x^0 \n"},
     {"negative leading coefficient carries its own sign",
      {-1, -0.5, 2.25, -4.63},
      "-4.63 x^3 +  2.25 x^2 -  0.50 x^1 -  1.00 x^0 \n"},
-    {"zero and negative zero take the minus form", {0.0, -0.0, 0.0, 0.0},
+    {"zero and negative zero take the minus form",
+     {0.0, -0.0, 0.0, 0.0},
      " 0.00 x^3 -  0.00 x^2 -  0.00 x^1 -  0.00 x^0 \n"},
     {"tiny values keep the sign they have, not the one they print with",
      {0.001, -0.001, 0.004, -0.001},
@@ -125,11 +131,14 @@ const FormulaCase formula_cases[] = {
     {"not-a-number takes the minus form with its magnitude",
      {-nan, nan, -nan, nan},
      "  nan x^3 -   nan x^2 -   nan x^1 -   nan x^0 \n"},
-    {"infinities", {-inf, inf, -inf, inf},
+    {"infinities",
+     {-inf, inf, -inf, inf},
      "  inf x^3 -   inf x^2 +   inf x^1 -   inf x^0 \n"},
-    {"100 or more widens the field", {150, 0.5, -12.25, -150.5},
+    {"100 or more widens the field",
+     {150, 0.5, -12.25, -150.5},
      "-150.50 x^3 - 12.25 x^2 +  0.50 x^1 + 150.00 x^0 \n"},
-    {"rounding up to 100 widens it too", {99.999, -99.994, 0, 123.456},
+    {"rounding up to 100 widens it too",
+     {99.999, -99.994, 0, 123.456},
      "123.46 x^3 -  0.00 x^2 - 99.99 x^1 + 100.00 x^0 \n"},
 };
 

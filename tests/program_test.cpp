@@ -103,7 +103,8 @@ class Scratch {
       if (chdir(dir_.c_str()) != 0 || dup2(fileno(out), STDOUT_FILENO) < 0)
         _exit(127);
       std::vector<char *> argv{const_cast<char *>(CUBICFIT_EXE)};
-      for (const std::string &a : args) argv.push_back(const_cast<char *>(a.c_str()));
+      for (const std::string &a : args)
+        argv.push_back(const_cast<char *>(a.c_str()));
       argv.push_back(nullptr);
       execv(CUBICFIT_EXE, argv.data());
       _exit(127);
@@ -236,8 +237,8 @@ TEST(Program, OpenAndWriteFailuresEndWithStatusOne) {
   const char *const not_created = "ファイルが作成できません";
   const OpenCase cases[] = {
       {"no input file: nothing else is created or truncated",
-       [](const Scratch &s) { s.write(shape_name, "old shape\n"); },
-       not_found, input_name, std::nullopt, "old shape\n"},
+       [](const Scratch &s) { s.write(shape_name, "old shape\n"); }, not_found,
+       input_name, std::nullopt, "old shape\n"},
       {"report cannot be created: the shape file is not touched",
        [](const Scratch &s) {
          s.write(input_name, cubic_input);
@@ -287,7 +288,8 @@ TEST(Program, SingularSystemWarnsOncePerFitAndStillFinishes) {
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, singular_warning() + singular_warning());
   const std::string report = s.read(report_name).value_or("");
-  const std::string echoes = echo(x_echo, y_echo, " 1.00\t 1.00\t 1.00\t 1.00\t 1.00\t 1.00\t\n");
+  const std::string echoes =
+      echo(x_echo, y_echo, " 1.00\t 1.00\t 1.00\t 1.00\t 1.00\t 1.00\t\n");
   ASSERT_EQ(report.substr(0, echoes.size()), echoes);
   const std::string formulas = report.substr(echoes.size());
   EXPECT_EQ(count(formulas, "\n"), 2);

@@ -19,35 +19,65 @@ struct ReadCase {
   const char *input;
   double vec[n_samples];  // NaN where NaN is expected
   bool all_read;
-  const char *echo;       // the values line
-  const char *rest;       // what is left unread
+  const char *echo;  // the values line
+  const char *rest;  // what is left unread
 };
 
 const ReadCase read_cases[] = {
-    {"one line", "1 2 3 4 5 6", {1, 2, 3, 4, 5, 6}, true,
-     " 1.00\t 2.00\t 3.00\t 4.00\t 5.00\t 6.00\t\n", ""},
-    {"any mix of white space", "\t1\n2\r\n  3 4\t\t5\n\n6\n",
-     {1, 2, 3, 4, 5, 6}, true,
-     " 1.00\t 2.00\t 3.00\t 4.00\t 5.00\t 6.00\t\n", "\n"},
-    {"signs, rounding and wide values", "-1 0.2 100 -123.456 99.999 +7.125",
-     {-1, 0.2, 100, -123.456, 99.999, 7.125}, true,
-     "-1.00\t 0.20\t100.00\t-123.46\t100.00\t 7.12\t\n", ""},
+    {"one line",
+     "1 2 3 4 5 6",
+     {1, 2, 3, 4, 5, 6},
+     true,
+     " 1.00\t 2.00\t 3.00\t 4.00\t 5.00\t 6.00\t\n",
+     ""},
+    {"any mix of white space",
+     "\t1\n2\r\n  3 4\t\t5\n\n6\n",
+     {1, 2, 3, 4, 5, 6},
+     true,
+     " 1.00\t 2.00\t 3.00\t 4.00\t 5.00\t 6.00\t\n",
+     "\n"},
+    {"signs, rounding and wide values",
+     "-1 0.2 100 -123.456 99.999 +7.125",
+     {-1, 0.2, 100, -123.456, 99.999, 7.125},
+     true,
+     "-1.00\t 0.20\t100.00\t-123.46\t100.00\t 7.12\t\n",
+     ""},
     {"exponent, hexadecimal, infinity and not-a-number",
-     "1e-1 0x1p-2 inf -INF nan 2.5E2", {0.1, 0.25, inf, -inf, nan, 250},
-     true, " 0.10\t 0.25\t  inf\t -inf\t  nan\t250.00\t\n", ""},
-    {"stops after the sixth number", "1 2 3 4 5 6 7 junk",
-     {1, 2, 3, 4, 5, 6}, true,
-     " 1.00\t 2.00\t 3.00\t 4.00\t 5.00\t 6.00\t\n", " 7 junk"},
-    {"input ends early: the rest are zero", "1.5 2.5 3.5",
-     {1.5, 2.5, 3.5, 0, 0, 0}, false,
-     " 1.50\t 2.50\t 3.50\t 0.00\t 0.00\t 0.00\t\n", ""},
-    {"empty input", "", {0, 0, 0, 0, 0, 0}, false,
-     " 0.00\t 0.00\t 0.00\t 0.00\t 0.00\t 0.00\t\n", ""},
+     "1e-1 0x1p-2 inf -INF nan 2.5E2",
+     {0.1, 0.25, inf, -inf, nan, 250},
+     true,
+     " 0.10\t 0.25\t  inf\t -inf\t  nan\t250.00\t\n",
+     ""},
+    {"stops after the sixth number",
+     "1 2 3 4 5 6 7 junk",
+     {1, 2, 3, 4, 5, 6},
+     true,
+     " 1.00\t 2.00\t 3.00\t 4.00\t 5.00\t 6.00\t\n",
+     " 7 junk"},
+    {"input ends early: the rest are zero",
+     "1.5 2.5 3.5",
+     {1.5, 2.5, 3.5, 0, 0, 0},
+     false,
+     " 1.50\t 2.50\t 3.50\t 0.00\t 0.00\t 0.00\t\n",
+     ""},
+    {"empty input",
+     "",
+     {0, 0, 0, 0, 0, 0},
+     false,
+     " 0.00\t 0.00\t 0.00\t 0.00\t 0.00\t 0.00\t\n",
+     ""},
     {"comma-separated: every conversion stops at the first comma",
-     "1,2,3,4,5,6", {1, 0, 0, 0, 0, 0}, false,
-     " 1.00\t 0.00\t 0.00\t 0.00\t 0.00\t 0.00\t\n", ",2,3,4,5,6"},
-    {"a word in the middle", "1 2 x 4 5 6", {1, 2, 0, 0, 0, 0}, false,
-     " 1.00\t 2.00\t 0.00\t 0.00\t 0.00\t 0.00\t\n", "x 4 5 6"},
+     "1,2,3,4,5,6",
+     {1, 0, 0, 0, 0, 0},
+     false,
+     " 1.00\t 0.00\t 0.00\t 0.00\t 0.00\t 0.00\t\n",
+     ",2,3,4,5,6"},
+    {"a word in the middle",
+     "1 2 x 4 5 6",
+     {1, 2, 0, 0, 0, 0},
+     false,
+     " 1.00\t 2.00\t 0.00\t 0.00\t 0.00\t 0.00\t\n",
+     "x 4 5 6"},
 };
 
 // The stream the reader gets: a real file holding `text`, at its start.
@@ -105,12 +135,11 @@ TEST(ReadVector, SuccessiveCallsShareTheStream) {
   EXPECT_EQ(y[0], 7);
   EXPECT_EQ(t[1], 1);
   EXPECT_EQ(t[2], 0);
-  EXPECT_EQ(contents(fout),
-            echo_heading('x') + " 1.00\t 2.00\t 3.00\t 4.00\t 5.00\t 6.00\t\n" +
-                echo_heading('y') +
-                " 7.00\t 8.00\t 9.00\t10.00\t11.00\t12.00\t\n" +
-                echo_heading('t') +
-                " 0.50\t 1.00\t 0.00\t 0.00\t 0.00\t 0.00\t\n");
+  EXPECT_EQ(
+      contents(fout),
+      echo_heading('x') + " 1.00\t 2.00\t 3.00\t 4.00\t 5.00\t 6.00\t\n" +
+          echo_heading('y') + " 7.00\t 8.00\t 9.00\t10.00\t11.00\t12.00\t\n" +
+          echo_heading('t') + " 0.50\t 1.00\t 0.00\t 0.00\t 0.00\t 0.00\t\n");
   std::fclose(fin);
   std::fclose(fout);
 }

@@ -19,7 +19,8 @@ struct ShapeCase {
 const ShapeCase shape_cases[] = {
     {"x(t) = t, y(t) = t^2", {{0, 1, 0, 0}, 1}, {{0, 0, 1, 0}, 1}},
     {"x(t) = 1 - 2t + 3t^2 - 4t^3, y(t) = 150 + t/2 - 49t^2/4 + 2t^3",
-     {{1, -2, 3, -4}, 1}, {{600, 2, -49, 8}, 4}},
+     {{1, -2, 3, -4}, 1},
+     {{600, 2, -49, 8}, 4}},
 };
 
 TEST(WriteShape, WritesTwentyOnePointsFromOneStepPastZero) {

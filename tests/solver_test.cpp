@@ -22,10 +22,10 @@ struct SolveCase {
   int n;
   std::vector<std::vector<double>> a;  // n rows of n
   std::vector<double> b;
-  std::vector<double> x;   // exact solution; NaN where NaN is expected
+  std::vector<double> x;  // exact solution; NaN where NaN is expected
   int warnings;
-  std::vector<double> top; // row 0 after elimination (the first pivot row);
-                           // empty when not checked
+  std::vector<double> top;  // row 0 after elimination (the first pivot row);
+                            // empty when not checked
 };
 
 // Loads the leading n-by-n block; the rest of the storage holds NaN, so a
@@ -114,6 +114,17 @@ const SolveCase solve_cases[] = {
      {nan, inf},  // 1/0, then 1 - 0 * inf
      0,
      {}},
+    // m = -1/3 rounded is -(1 - 2^-54)/3, so m * 3 is -(1 - 2^-54): a tie
+    // that rounds to -1 before the 1 is added.  The second pivot is then
+    // exactly zero; had the product not been rounded first (a fused
+    // multiply-add) it would be 2^-54 and the solution finite.
+    {"the multiplier's product is rounded before it is added",
+     2,
+     {{3, 3}, {1, 1}},
+     {3, 2},
+     {-inf, inf},
+     0,
+     {}},
     {"all sixes: zero second pivot warns once, then NaN throughout",
      4,
      {{6, 6, 6, 6}, {6, 6, 6, 6}, {6, 6, 6, 6}, {6, 6, 6, 6}},
@@ -122,8 +133,13 @@ const SolveCase solve_cases[] = {
      1,
      {}},
     {"n = 1 divides", 1, {{4}}, {3}, {0.75}, 0, {}},
-    {"n = 1 has no elimination step and no test", 1, {{0x1p-60}}, {1},
-     {0x1p60}, 0, {}},
+    {"n = 1 has no elimination step and no test",
+     1,
+     {{0x1p-60}},
+     {1},
+     {0x1p60},
+     0,
+     {}},
 };
 
 TEST(Gauss, SolvesHandWorkedSystems) {

@@ -30,7 +30,9 @@ std::string echo_heading(char name) {
 
 std::string formula_label() { return sjis("最小2乗近似式はy="); }
 
-std::string singular_warning() { return sjis("入力した行列は正則ではない!!\n"); }
+std::string singular_warning() {
+  return sjis("入力した行列は正則ではない!!\n");
+}
 
 StdoutCapture::StdoutCapture() : sink_(std::tmpfile()), saved_fd_(-1) {
   if (sink_ == nullptr) {
