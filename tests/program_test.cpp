@@ -120,10 +120,8 @@ class Scratch {
   fs::path dir_;
 };
 
-TEST(Program, WritesTheWholeReportAndShapeForAnExactCubic) {
-  Scratch s;
-  s.write(input_name, cubic_input);
-  const Scratch::Result r = s.run();
+// A complete run on the exact cubic: status 0, silence, both files whole.
+void expect_cubic_run(const Scratch &s, const Scratch::Result &r) {
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(s.read(report_name), cubic_report());
@@ -136,11 +134,7 @@ TEST(Program, IgnoresArgumentsAndOverwritesLongerFiles) {
   const std::string stale(100000, 'z');
   s.write(report_name, stale);
   s.write(shape_name, stale);
-  const Scratch::Result r = s.run({"--help", "other.dat"});
-  EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, "");
-  EXPECT_EQ(s.read(report_name), cubic_report());
-  EXPECT_EQ(s.read(shape_name), shape_file(cubic_x, cubic_y));
+  expect_cubic_run(s, s.run({"--help", "other.dat"}));
 }
 
 struct LayoutCase {
@@ -148,8 +142,9 @@ struct LayoutCase {
   const char *input;
 };
 
-// The same 18 numbers, laid out and spelt in other ways.
+// The same 18 numbers, laid out and spelt in several ways.
 const LayoutCase layout_cases[] = {
+    {"three lines of six", cubic_input.c_str()},
     {"all on one line",
      "1 0.7890625 0.625 0.25 -0.5 -2 150 149.875 149.390625 147.4375 "
      "144.328125 140.25 0 0.125 0.25 0.5 0.75 1"},
@@ -170,16 +165,12 @@ const LayoutCase layout_cases[] = {
      "0 0.125 0.25 0.5 0.75 1 7 8 9\nnot data, never read\n"},
 };
 
-TEST(Program, AcceptsAnyLayoutOfTheNumbers) {
+TEST(Program, WritesBothFilesWholeForAnyLayoutOfTheNumbers) {
   for (const LayoutCase &k : layout_cases) {
     SCOPED_TRACE(k.name);
     Scratch s;
     s.write(input_name, k.input);
-    const Scratch::Result r = s.run();
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(s.read(report_name), cubic_report());
-    EXPECT_EQ(s.read(shape_name), shape_file(cubic_x, cubic_y));
+    expect_cubic_run(s, s.run());
   }
 }
 
