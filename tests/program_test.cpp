@@ -110,7 +110,7 @@ class Scratch {
       _exit(127);
     }
     int wstatus = 0;
-    waitpid(pid, &wstatus, 0);
+    if (pid < 0 || waitpid(pid, &wstatus, 0) != pid) ADD_FAILURE() << "fork";
     Result r{WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1, contents(out)};
     std::fclose(out);
     return r;
