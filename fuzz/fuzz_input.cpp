@@ -62,9 +62,9 @@ void check_report(const char *text, size_t len, bool data_read) {
             "echo values line");
   }
   for (size_t f = 6; f < lines.size(); ++f) {
-    // "最小" in Shift_JIS opens the label.
-    require(starts_with(lines[f], "\x8d\xc5\x8f\xac"), "formula label");
     const std::vector<char> &line = lines[f];
+    // "最小" in Shift_JIS opens the label.
+    require(starts_with(line, "\x8d\xc5\x8f\xac"), "formula label");
     require(line.size() >= 4 &&
                 std::memcmp(line.data() + line.size() - 4, "x^0 ", 4) == 0,
             "formula line ends with the constant term");

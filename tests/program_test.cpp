@@ -2,7 +2,6 @@
 // byte for byte, console messages, exit status, and which files a failure
 // leaves behind.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
