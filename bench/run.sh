@@ -4,6 +4,12 @@
 # executed (callgrind) and peak resident memory (/usr/bin/time -v).
 # Not a test; prints the figures only.  Needs valgrind and GNU time.
 set -euo pipefail
+for tool in valgrind /usr/bin/time; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "bench/run.sh: $tool is missing (Debian: apt-get install valgrind time)" >&2
+    exit 127
+  fi
+done
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$root/build/bench
 work=$(mktemp -d)

@@ -1,28 +1,16 @@
 // The built program, run in fresh scratch directories: whole output files
 // byte for byte, console messages, exit status, and which files a failure
 // leaves behind.
-#include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include "program.h"
 
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
+#include <gtest/gtest.h>
+
 #include <optional>
-#include <sstream>
 #include <string>
-#include <vector>
 
 #include "support.h"
 
-namespace fs = std::filesystem;
-
 namespace {
-
-const char *const input_name = "korvanel.dat";
-const char *const report_name = "output_curve.dat";
-const char *const shape_name = "output_shape.dat";
 
 // Samples exactly on x(t) = 1 - 2t + 3t^2 - 4t^3 and
 // y(t) = 150 + t/2 - 49t^2/4 + 2t^3, worked out by hand.
@@ -38,93 +26,29 @@ const std::string y_echo = "150.00\t149.88\t149.39\t147.44\t144.33\t140.25\t\n";
 const std::string t_echo = " 0.00\t 0.12\t 0.25\t 0.50\t 0.75\t 1.00\t\n";
 const std::string zero_echo = " 0.00\t 0.00\t 0.00\t 0.00\t 0.00\t 0.00\t\n";
 
+// The report's three echo sections, with the host's line ends.
 std::string echo(const std::string &x, const std::string &y,
                  const std::string &t) {
-  return echo_heading('x') + x + echo_heading('y') + y + echo_heading('t') + t;
+  return host_text(echo_heading('x') + x + echo_heading('y') + y +
+                   echo_heading('t') + t);
 }
 
 std::string cubic_report() {
-  return echo(x_echo, y_echo, t_echo) + formula_label() +
-         "-4.00 x^3 +  3.00 x^2 -  2.00 x^1 +  1.00 x^0 \n" + formula_label() +
-         " 2.00 x^3 - 12.25 x^2 +  0.50 x^1 + 150.00 x^0 \n";
+  return echo(x_echo, y_echo, t_echo) +
+         host_text(formula_label() +
+                   "-4.00 x^3 +  3.00 x^2 -  2.00 x^1 +  1.00 x^0 \n" +
+                   formula_label() +
+                   " 2.00 x^3 - 12.25 x^2 +  0.50 x^1 + 150.00 x^0 \n");
 }
 
-std::string message(const char *japanese, const char *file) {
-  return sjis(japanese) + " : " + file + " \n";
-}
-
-// A fresh directory, removed with everything in it at the end of the test.
-class Scratch {
- public:
-  Scratch() {
-    const char *tmp = std::getenv("TMPDIR");
-    std::string pattern =
-        std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") +
-        "/cubicfit-test-XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp";
-    dir_ = pattern;
-  }
-  ~Scratch() {
-    std::error_code ignored;
-    fs::remove_all(dir_, ignored);
-  }
-  Scratch(const Scratch &) = delete;
-  Scratch &operator=(const Scratch &) = delete;
-
-  void write(const char *name, const std::string &text) const {
-    std::ofstream(dir_ / name, std::ios::binary) << text;
-  }
-  // The file's bytes, or nothing when there is no regular file of that name
-  // (none at all, a directory, or a link to a device).
-  std::optional<std::string> read(const char *name) const {
-    if (!fs::is_regular_file(dir_ / name)) return std::nullopt;
-    std::ifstream in(dir_ / name, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-  void make_dir(const char *name) const { fs::create_directory(dir_ / name); }
-  void link(const char *name, const char *target) const {
-    fs::create_symlink(target, dir_ / name);
-  }
-
-  struct Result {
-    int status;
-    std::string out;
-  };
-  // Runs the program in this directory with the given arguments.
-  Result run(const std::vector<std::string> &args = {}) const {
-    std::FILE *out = std::tmpfile();
-    std::fflush(nullptr);
-    const pid_t pid = fork();
-    if (pid == 0) {
-      if (chdir(dir_.c_str()) != 0 || dup2(fileno(out), STDOUT_FILENO) < 0)
-        _exit(127);
-      std::vector<char *> argv{const_cast<char *>(CUBICFIT_EXE)};
-      for (const std::string &a : args)
-        argv.push_back(const_cast<char *>(a.c_str()));
-      argv.push_back(nullptr);
-      execv(CUBICFIT_EXE, argv.data());
-      _exit(127);
-    }
-    int wstatus = 0;
-    if (pid < 0 || waitpid(pid, &wstatus, 0) != pid) ADD_FAILURE() << "fork";
-    Result r{WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1, contents(out)};
-    std::fclose(out);
-    return r;
-  }
-
- private:
-  fs::path dir_;
-};
+std::string cubic_shape() { return host_text(shape_file(cubic_x, cubic_y)); }
 
 // A complete run on the exact cubic: status 0, silence, both files whole.
 void expect_cubic_run(const Scratch &s, const Scratch::Result &r) {
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(s.read(report_name), cubic_report());
-  EXPECT_EQ(s.read(shape_name), shape_file(cubic_x, cubic_y));
+  EXPECT_EQ(s.read(shape_name), cubic_shape());
 }
 
 TEST(Program, IgnoresArgumentsAndOverwritesLongerFiles) {
@@ -196,6 +120,14 @@ TEST(Program, UnreadableDataFailsAfterTheEcho) {
        "150 149.875 missing 147.4375 144.328125 140.25\n"
        "0 0.125 0.25 0.5 0.75 1\n",
        x_echo, "150.00\t149.88\t 0.00\t 0.00\t 0.00\t 0.00\t\n", zero_echo},
+      // "NA" looks like the start of "nan": the conversion consumes it and
+      // fails, and every later number reads again.  One failure among good
+      // conversions still makes the data unreadable.
+      {"a missing value written NA, good numbers after it",
+       "1 0.7890625 0.625 0.25 -0.5 -2\n"
+       "150 149.875 NA 147.4375 144.328125 140.25\n"
+       "0 0.125 0.25 0.5 0.75 1\n",
+       x_echo, "150.00\t149.88\t 0.00\t147.44\t144.33\t140.25\t\n", t_echo},
       {"empty file", "", zero_echo, zero_echo, zero_echo},
   };
   for (const UnreadableCase &k : cases) {
@@ -211,8 +143,8 @@ TEST(Program, UnreadableDataFailsAfterTheEcho) {
   }
 }
 
-// How a run that cannot write one of its files must end.
-struct OpenCase {
+// How a run that cannot open, read or write one of its files must end.
+struct FailureCase {
   const char *name;
   void (*arrange)(const Scratch &);
   const char *japanese;  // the message and the file it names
@@ -222,41 +154,59 @@ struct OpenCase {
   std::optional<std::string> shape;
 };
 
-TEST(Program, OpenAndWriteFailuresEndWithStatusOne) {
+TEST(Program, FailuresEndWithStatusOneAndNameTheirCause) {
   const char *const not_found = "ファイルが見つかりません";
   const char *const not_created = "ファイルが作成できません";
-  const OpenCase cases[] = {
+  const char *const not_readable = "データが読み込めません";
+  const bool windows = windows_host();
+  const std::optional<std::string> none;
+  const FailureCase cases[] = {
       {"no input file: nothing else is created or truncated",
        [](const Scratch &s) { s.write(shape_name, "old shape\n"); }, not_found,
-       input_name, std::nullopt, "old shape\n"},
+       input_name, none, "old shape\n"},
+      // glibc opens a directory and fails at the first read; the Windows
+      // runtime refuses to open it.
+      {"a directory named like the input",
+       [](const Scratch &s) { s.make_dir(input_name); },
+       windows ? not_found : not_readable, input_name,
+       windows ? none : echo(zero_echo, zero_echo, zero_echo),
+       windows ? none : ""},
       {"report cannot be created: the shape file is not touched",
        [](const Scratch &s) {
          s.write(input_name, cubic_input);
          s.make_dir(report_name);
          s.write(shape_name, "old shape\n");
        },
-       not_created, report_name, std::nullopt, "old shape\n"},
+       not_created, report_name, none, "old shape\n"},
       {"shape file cannot be created: the report is left empty",
        [](const Scratch &s) {
          s.write(input_name, cubic_input);
          s.write(report_name, "old report\n");
          s.make_dir(shape_name);
        },
-       not_created, shape_name, "", std::nullopt},
+       not_created, shape_name, "", none},
       {"report lost on a full device",
        [](const Scratch &s) {
          s.write(input_name, cubic_input);
          s.link(report_name, "/dev/full");
        },
-       not_created, report_name, std::nullopt, shape_file(cubic_x, cubic_y)},
+       not_created, report_name, none, cubic_shape()},
       {"shape file lost on a full device",
        [](const Scratch &s) {
          s.write(input_name, cubic_input);
          s.link(shape_name, "/dev/full");
        },
-       not_created, shape_name, cubic_report(), std::nullopt},
+       not_created, shape_name, cubic_report(), none},
+      // Both went wrong; the unreadable data is the cause, and the report
+      // could only have held the echo.
+      {"unreadable data and the report lost: the data is named",
+       [](const Scratch &s) {
+         s.write(input_name, "1 2 3");
+         s.link(report_name, "/dev/full");
+       },
+       not_readable, input_name, none, ""},
   };
-  for (const OpenCase &k : cases) {
+  for (const FailureCase &k : cases) {
     SCOPED_TRACE(k.name);
     Scratch s;
     k.arrange(s);
@@ -268,6 +218,24 @@ TEST(Program, OpenAndWriteFailuresEndWithStatusOne) {
   }
 }
 
+// When the last line overflows the stream's buffer on a full device, the
+// write fails but fclose has nothing left to flush and succeeds: only the
+// stream's error flag tells.  With every sample 1e91 each shape line is
+// about 200 bytes; the first 20 lines fit the 4096-byte buffer, the 21st
+// does not.
+TEST(Program, WriteLostInsideTheBufferIsAFailure) {
+  Scratch s;
+  s.write(input_name,
+          "1e91 1e91 1e91 1e91 1e91 1e91\n"
+          "1e91 1e91 1e91 1e91 1e91 1e91\n"
+          "0 0.2 0.4 0.6 0.8 1\n");
+  s.link(shape_name, "/dev/full");
+  const Scratch::Result r = s.run();
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, message("ファイルが作成できません", shape_name));
+  EXPECT_EQ(count(s.read(report_name).value_or(""), host_text("\n")), 8);
+}
+
 TEST(Program, SingularSystemWarnsOncePerFitAndStillFinishes) {
   Scratch s;
   s.write(input_name,
@@ -276,17 +244,17 @@ TEST(Program, SingularSystemWarnsOncePerFitAndStillFinishes) {
           "1 1 1 1 1 1\n");
   const Scratch::Result r = s.run();
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, singular_warning() + singular_warning());
+  EXPECT_EQ(r.out, host_text(singular_warning() + singular_warning()));
   const std::string report = s.read(report_name).value_or("");
   const std::string echoes =
       echo(x_echo, y_echo, " 1.00\t 1.00\t 1.00\t 1.00\t 1.00\t 1.00\t\n");
   ASSERT_EQ(report.substr(0, echoes.size()), echoes);
   const std::string formulas = report.substr(echoes.size());
-  EXPECT_EQ(count(formulas, "\n"), 2);
+  EXPECT_EQ(count(formulas, host_text("\n")), 2);
   EXPECT_EQ(count(formulas, formula_label()), 2);
   EXPECT_EQ(count(formulas, "nan x^"), 8);
   const std::string shape = s.read(shape_name).value_or("");
-  EXPECT_EQ(count(shape, "\n"), 21);
+  EXPECT_EQ(count(shape, host_text("\n")), 21);
   EXPECT_EQ(count(shape, "nan"), 42);
 }
 

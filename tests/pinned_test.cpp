@@ -1,0 +1,188 @@
+// Whole runs whose every byte is pinned: each rounding the program makes
+// (the powers, the order of the sums, the solver's multipliers and back
+// substitution, the sampler's accumulated step and running powers) shows in
+// the six decimals of the shape file or the coefficients of the report, so
+// any change to that order of operations fails here.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "program.h"
+#include "support.h"
+
+namespace {
+
+std::string source_file(const std::string &path) {
+  std::ifstream in(std::string(CUBICFIT_SOURCE_DIR) + "/" + path,
+                   std::ios::binary);
+  EXPECT_TRUE(in) << "cannot read " << path;
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// Where a case's expected bytes come from.
+enum class Source {
+  // Worked in exact arithmetic, independently of the program: they hold on
+  // every platform.
+  exact,
+  // Ill-conditioned: the bytes of the program built on Linux with glibc's
+  // pow (as of the commit that added them), which an independent
+  // double-precision implementation of the same order of operations
+  // reproduced byte for byte.  Another C library's pow rounds differently
+  // in the last bit, so they hold for the Linux build only.
+  golden,
+};
+
+bool holds_here(Source source) {
+  return source == Source::exact || !windows_host();
+}
+
+struct WholeRunCase {
+  const char *name;
+  const char *input;     // the data file, from the source tree
+  const char *expected;  // folder of output_curve.utf8 and output_shape.dat
+  Source source;
+};
+
+const WholeRunCase whole_run_cases[] = {
+    // The exact least-squares cubics of the decimal samples, solved in
+    // rational arithmetic, evaluated at k/20 and rounded to the printed
+    // decimals; no printed digit lies near enough to a rounding boundary
+    // for the double arithmetic to change it.
+    {"the bundled example", "examples/korvanel.dat", "tests/runs/example",
+     Source::exact},
+    // The example's x and y times 10^9 and 10^12: the shape file's six
+    // decimals now show the last bits of every value.
+    {"the example scaled by 10^9", "tests/runs/example-1e9/korvanel.dat",
+     "tests/runs/example-1e9", Source::golden},
+    {"the example scaled by 10^12", "tests/runs/example-1e12/korvanel.dat",
+     "tests/runs/example-1e12", Source::golden},
+    // One x sample of 10^15 among zeros, at t = 0.6, where pow(0.6, 3) and
+    // 0.6 * 0.6 * 0.6 differ in their last bit: the right-hand side is that
+    // one term, so how its power is formed shows in every x value.
+    {"an outlier of 10^15 at t = 0.6", "tests/runs/outlier-at-0.6/korvanel.dat",
+     "tests/runs/outlier-at-0.6", Source::golden},
+};
+
+TEST(PinnedBytes, WholeRunsWriteBothFilesByteForByte) {
+  for (const WholeRunCase &k : whole_run_cases) {
+    SCOPED_TRACE(k.name);
+    if (!holds_here(k.source)) continue;
+    const std::string dir = k.expected;
+    Scratch s;
+    s.write(input_name, source_file(k.input));
+    const Scratch::Result r = s.run();
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(s.read(report_name),
+              host_text(sjis(source_file(dir + "/output_curve.utf8"))));
+    EXPECT_EQ(s.read(shape_name),
+              host_text(source_file(dir + "/output_shape.dat")));
+  }
+}
+
+// The README's Accuracy table: samples exactly on
+// x(t) = 1 + t - t^2/2 + t^3/4 at six evenly spaced parameter values,
+// y the same, and the run's warnings and x(t) line.
+struct AccuracyRow {
+  const char *parameters;  // as the README states them
+  // The parameter values are (first + i step) / 10^digits.
+  long long first;
+  long long step;
+  int digits;
+  int warnings;         // in the whole run, both fits
+  const char *formula;  // the x(t) line without its label and final blank
+  Source source;
+};
+
+const AccuracyRow accuracy_rows[] = {
+    {"0, 0.2, …, 1", 0, 2, 1, 0,
+     " 0.25 x^3 -  0.50 x^2 +  1.00 x^1 +  1.00 x^0", Source::exact},
+    {"10, 10.2, …, 11", 100, 2, 1, 0,
+     " 0.25 x^3 -  0.50 x^2 +  1.00 x^1 +  1.00 x^0", Source::golden},
+    {"100, 100.2, …, 101", 1000, 2, 1, 0,
+     " 0.31 x^3 - 17.90 x^2 + 1749.82 x^1 - 58583.77 x^0", Source::golden},
+    {"0.5, 0.501, …, 0.505", 500, 1, 3, 0,
+     " 3.15 x^3 -  4.88 x^2 +  3.20 x^1 +  0.63 x^0", Source::golden},
+    {"0.5, 0.50001, …, 0.50005", 50000, 1, 5, 2,
+     " 5.25 x^3 +  1.50 x^2 -  4.75 x^1 +  2.75 x^0", Source::golden},
+};
+
+// n / 10^digits (n >= 0) as an exact decimal.
+std::string decimal(long long n, int digits) {
+  std::string s;
+  for (int d = 0; d < digits; ++d, n /= 10)
+    s.insert(s.begin(), static_cast<char>('0' + n % 10));
+  s.insert(s.begin(), '.');
+  do {
+    s.insert(s.begin(), static_cast<char>('0' + n % 10));
+    n /= 10;
+  } while (n > 0);
+  return s;
+}
+
+// The data file of a row, every sample written as the exact decimal value
+// of the cubic, so that reading it makes the only rounding.
+std::string accuracy_input(const AccuracyRow &row) {
+  long long p = 1;  // 10^digits
+  for (int d = 0; d < row.digits; ++d) p *= 10;
+  std::string ts;
+  std::string xs;
+  for (int i = 0; i < n_samples; ++i) {
+    // With t = u / p, x 100 p^3 = 100 p^3 + 100 p^2 u - 50 p u^2 + 25 u^3.
+    const long long u = row.first + i * row.step;
+    const long long x =
+        100 * p * p * p + 100 * p * p * u - 50 * p * u * u + 25 * u * u * u;
+    ts += decimal(u, row.digits) + " ";
+    xs += decimal(x, 3 * row.digits + 2) + " ";
+  }
+  return xs + "\n" + xs + "\n" + ts + "\n";
+}
+
+std::string readme_row(const AccuracyRow &row) {
+  return "| " + std::string(row.parameters) + " | " +
+         std::to_string(row.warnings) + " | `" + row.formula + "` |";
+}
+
+// The body rows of the README's table under "## Accuracy".
+std::vector<std::string> readme_accuracy_rows() {
+  std::istringstream in(source_file("README.md"));
+  std::vector<std::string> rows;
+  bool inside = false;
+  int table_line = 0;
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("## ", 0) == 0) inside = line == "## Accuracy";
+    if (!inside || line.rfind("|", 0) != 0) continue;
+    if (++table_line > 2) rows.push_back(line);  // past heading and rule
+  }
+  return rows;
+}
+
+TEST(PinnedBytes, AccuracyTableOfTheReadmeHolds) {
+  std::vector<std::string> rows;
+  for (const AccuracyRow &row : accuracy_rows) {
+    rows.push_back(readme_row(row));
+    SCOPED_TRACE(row.parameters);
+    if (!holds_here(row.source)) continue;
+    Scratch s;
+    s.write(input_name, accuracy_input(row));
+    const Scratch::Result r = s.run();
+    EXPECT_EQ(r.status, 0);
+    std::string warnings;
+    for (int w = 0; w < row.warnings; ++w) warnings += singular_warning();
+    EXPECT_EQ(r.out, host_text(warnings));
+    const std::string line = host_text(formula_label() + row.formula + " \n");
+    const std::string report = s.read(report_name).value_or("");
+    ASSERT_GE(report.size(), 2 * line.size());
+    // The x(t) line is the report's seventh, and y = x gives it twice.
+    EXPECT_EQ(report.substr(report.size() - 2 * line.size()), line + line);
+  }
+  EXPECT_EQ(readme_accuracy_rows(), rows)
+      << "the README's Accuracy table and this test must list the same rows";
+}
+
+}  // namespace

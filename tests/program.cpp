@@ -1,0 +1,105 @@
+#include "program.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "support.h"
+
+namespace fs = std::filesystem;
+
+const char *const input_name = "korvanel.dat";
+const char *const report_name = "output_curve.dat";
+const char *const shape_name = "output_shape.dat";
+
+namespace {
+std::string setting(const char *name, const char *fallback) {
+  const char *value = std::getenv(name);
+  return value != nullptr && *value != '\0' ? value : fallback;
+}
+}  // namespace
+
+bool windows_host() { return setting("CUBICFIT_HOST", "") == "windows"; }
+
+std::string host_text(const std::string &text) {
+  if (!windows_host()) return text;
+  std::string s;
+  for (char ch : text) {
+    if (ch == '\n') s += '\r';
+    s += ch;
+  }
+  return s;
+}
+
+std::string message(const char *japanese, const char *file) {
+  return host_text(sjis(japanese) + " : " + file + " \n");
+}
+
+Scratch::Scratch() {
+  std::string pattern = setting("TMPDIR", "/tmp") + "/cubicfit-test-XXXXXX";
+  if (mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp";
+  dir_ = pattern;
+}
+
+Scratch::~Scratch() {
+  std::error_code ignored;
+  fs::remove_all(dir_, ignored);
+}
+
+void Scratch::write(const char *name, const std::string &text) const {
+  std::ofstream(dir_ / name, std::ios::binary) << text;
+}
+
+std::optional<std::string> Scratch::read(const char *name) const {
+  if (!fs::is_regular_file(dir_ / name)) return std::nullopt;
+  std::ifstream in(dir_ / name, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void Scratch::make_dir(const char *name) const {
+  fs::create_directory(dir_ / name);
+}
+
+void Scratch::link(const char *name, const char *target) const {
+  fs::create_symlink(target, dir_ / name);
+}
+
+Scratch::Result Scratch::run(const std::vector<std::string> &args) const {
+  std::vector<std::string> command;
+  const std::string launcher = setting("CUBICFIT_LAUNCHER", "");
+  if (!launcher.empty()) command.push_back(launcher);
+  command.push_back(setting("CUBICFIT_PROGRAM", CUBICFIT_EXE));
+  command.insert(command.end(), args.begin(), args.end());
+  std::vector<char *> argv;
+  for (std::string &word : command) argv.push_back(word.data());
+  argv.push_back(nullptr);
+
+  // Standard output goes to a file, not a pipe: an emulator's helper
+  // processes may keep a pipe open long after the program has ended.
+  std::FILE *out = std::tmpfile();
+  if (out == nullptr) {
+    ADD_FAILURE() << "tmpfile";
+    return {-1, ""};
+  }
+  std::fflush(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(dir_.c_str()) != 0 || dup2(fileno(out), STDOUT_FILENO) < 0)
+      _exit(127);
+    execvp(argv[0], argv.data());
+    _exit(127);
+  }
+  int wstatus = 0;
+  if (pid < 0 || waitpid(pid, &wstatus, 0) != pid) ADD_FAILURE() << "fork";
+  Result r{WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1, contents(out)};
+  std::fclose(out);
+  return r;
+}

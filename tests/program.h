@@ -1,0 +1,60 @@
+// The end-to-end harness: runs the built program in fresh scratch
+// directories and reads back what it left there.
+//
+// The program under test and the host it was built for come from the
+// environment, so the same cases run against the Linux build and against
+// the Windows build under an emulator:
+//   CUBICFIT_PROGRAM   the executable (default: the Linux build of this tree)
+//   CUBICFIT_LAUNCHER  a program that runs it, such as wine (default: none)
+//   CUBICFIT_HOST      "windows" for CRLF line ends and the Windows file
+//                      semantics; anything else, or unset, for Linux
+#ifndef CUBICFIT_TEST_PROGRAM_H
+#define CUBICFIT_TEST_PROGRAM_H
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+extern const char *const input_name;
+extern const char *const report_name;
+extern const char *const shape_name;
+
+// True when the program under test is the Windows build.
+bool windows_host();
+
+// text with every '\n' replaced by the host's line end: what the program
+// writes for `text` through a text-mode stream.
+std::string host_text(const std::string &text);
+
+// The console line "<japanese> : <file> \n" in Shift_JIS, with the host's
+// line end.
+std::string message(const char *japanese, const char *file);
+
+// A fresh directory, removed with everything in it at the end of the test.
+class Scratch {
+ public:
+  Scratch();
+  ~Scratch();
+  Scratch(const Scratch &) = delete;
+  Scratch &operator=(const Scratch &) = delete;
+
+  void write(const char *name, const std::string &text) const;
+  // The file's bytes, or nothing when there is no regular file of that name
+  // (none at all, a directory, or a link to a device).
+  std::optional<std::string> read(const char *name) const;
+  void make_dir(const char *name) const;
+  void link(const char *name, const char *target) const;
+
+  struct Result {
+    int status;       // exit status, or -1 when the program did not exit
+    std::string out;  // everything it wrote to standard output
+  };
+  // Runs the program in this directory with the given arguments.
+  Result run(const std::vector<std::string> &args = {}) const;
+
+ private:
+  std::filesystem::path dir_;
+};
+
+#endif
