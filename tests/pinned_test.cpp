@@ -112,19 +112,6 @@ const AccuracyRow accuracy_rows[] = {
      " 5.25 x^3 +  1.50 x^2 -  4.75 x^1 +  2.75 x^0", Source::golden},
 };
 
-// n / 10^digits (n >= 0) as an exact decimal.
-std::string decimal(long long n, int digits) {
-  std::string s;
-  for (int d = 0; d < digits; ++d, n /= 10)
-    s.insert(s.begin(), static_cast<char>('0' + n % 10));
-  s.insert(s.begin(), '.');
-  do {
-    s.insert(s.begin(), static_cast<char>('0' + n % 10));
-    n /= 10;
-  } while (n > 0);
-  return s;
-}
-
 // The data file of a row, every sample written as the exact decimal value
 // of the cubic, so that reading it makes the only rounding.
 std::string accuracy_input(const AccuracyRow &row) {

@@ -24,7 +24,16 @@ std::string setting(const char *name, const char *fallback) {
 }
 }  // namespace
 
-bool windows_host() { return setting("CUBICFIT_HOST", "") == "windows"; }
+Program linux_build() { return {"", CUBICFIT_EXE, false}; }
+
+const Program &program_under_test() {
+  static const Program program{setting("CUBICFIT_LAUNCHER", ""),
+                               setting("CUBICFIT_PROGRAM", CUBICFIT_EXE),
+                               setting("CUBICFIT_HOST", "") == "windows"};
+  return program;
+}
+
+bool windows_host() { return program_under_test().windows; }
 
 std::string host_text(const std::string &text) {
   if (!windows_host()) return text;
@@ -72,18 +81,12 @@ void Scratch::link(const char *name, const char *target) const {
   fs::create_symlink(target, dir_ / name);
 }
 
-Scratch::Result Scratch::run(const std::vector<std::string> &args) const {
-  std::vector<std::string> command;
-  const std::string launcher = setting("CUBICFIT_LAUNCHER", "");
-  if (!launcher.empty()) command.push_back(launcher);
-  command.push_back(setting("CUBICFIT_PROGRAM", CUBICFIT_EXE));
-  command.insert(command.end(), args.begin(), args.end());
-  std::vector<char *> argv;
-  for (std::string &word : command) argv.push_back(word.data());
-  argv.push_back(nullptr);
-
-  // Standard output goes to a file, not a pipe: an emulator's helper
-  // processes may keep a pipe open long after the program has ended.
+namespace {
+// Runs argv in dir with standard output into a file.
+Scratch::Result run_once(const std::filesystem::path &dir,
+                         std::vector<char *> &argv) {
+  // A file, not a pipe: an emulator's helper processes may keep a pipe
+  // open long after the program has ended.
   std::FILE *out = std::tmpfile();
   if (out == nullptr) {
     ADD_FAILURE() << "tmpfile";
@@ -92,14 +95,39 @@ Scratch::Result Scratch::run(const std::vector<std::string> &args) const {
   std::fflush(nullptr);
   const pid_t pid = fork();
   if (pid == 0) {
-    if (chdir(dir_.c_str()) != 0 || dup2(fileno(out), STDOUT_FILENO) < 0)
+    if (chdir(dir.c_str()) != 0 || dup2(fileno(out), STDOUT_FILENO) < 0)
       _exit(127);
     execvp(argv[0], argv.data());
     _exit(127);
   }
   int wstatus = 0;
   if (pid < 0 || waitpid(pid, &wstatus, 0) != pid) ADD_FAILURE() << "fork";
-  Result r{WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1, contents(out)};
+  Scratch::Result r{WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1,
+                    contents(out)};
   std::fclose(out);
+  return r;
+}
+}  // namespace
+
+Scratch::Result Scratch::run(const std::vector<std::string> &args,
+                             const Program &program) const {
+  std::vector<std::string> command;
+  if (!program.launcher.empty()) command.push_back(program.launcher);
+  command.push_back(program.path);
+  command.insert(command.end(), args.begin(), args.end());
+  std::vector<char *> argv;
+  for (std::string &word : command) argv.push_back(word.data());
+  argv.push_back(nullptr);
+
+  Result r = run_once(dir_, argv);
+  // Now and then (about once in a thousand runs here) wine ends with status
+  // 1 without having started the program.  The program itself never fails
+  // silently, so such a run is tried again.
+  for (int retry = 0;
+       retry < 2 && !program.launcher.empty() && r.status != 0 && r.out.empty();
+       ++retry) {
+    std::fprintf(stderr, "the launcher failed silently; running again\n");
+    r = run_once(dir_, argv);
+  }
   return r;
 }

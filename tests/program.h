@@ -20,6 +20,19 @@ extern const char *const input_name;
 extern const char *const report_name;
 extern const char *const shape_name;
 
+// A build of the program and how to start it.
+struct Program {
+  std::string launcher;  // empty, or a program that runs it (an emulator)
+  std::string path;
+  bool windows;  // built for Windows: CRLF line ends, Windows file semantics
+};
+
+// The Linux build of this source tree.
+Program linux_build();
+
+// The build the environment names, by default linux_build().
+const Program &program_under_test();
+
 // True when the program under test is the Windows build.
 bool windows_host();
 
@@ -50,8 +63,9 @@ class Scratch {
     int status;       // exit status, or -1 when the program did not exit
     std::string out;  // everything it wrote to standard output
   };
-  // Runs the program in this directory with the given arguments.
-  Result run(const std::vector<std::string> &args = {}) const;
+  // Runs a program, by default the one under test, in this directory.
+  Result run(const std::vector<std::string> &args = {},
+             const Program &program = program_under_test()) const;
 
  private:
   std::filesystem::path dir_;

@@ -1,13 +1,42 @@
 #include "support.h"
 
 #include <gtest/gtest.h>
-#include <iconv.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstdlib>
 #include <vector>
 
+#ifdef _WIN32
+#include <io.h>
+#include <windows.h>
+#else
+#include <iconv.h>
+#include <unistd.h>
+#endif
+
+namespace {
+constexpr int stdout_fd = 1;
+}  // namespace
+
+#ifdef _WIN32
+// mingw has no iconv: through UTF-16 with the Windows API instead.
+std::string sjis(const std::string &utf8) {
+  const int wide_len =
+      MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(),
+                          static_cast<int>(utf8.size()), nullptr, 0);
+  std::wstring wide(static_cast<size_t>(wide_len), L'\0');
+  MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(),
+                      static_cast<int>(utf8.size()), wide.data(), wide_len);
+  BOOL lossy = FALSE;
+  const int len = WideCharToMultiByte(932, 0, wide.data(), wide_len, nullptr, 0,
+                                      nullptr, &lossy);
+  std::string out(static_cast<size_t>(len), '\0');
+  WideCharToMultiByte(932, 0, wide.data(), wide_len, out.data(), len, nullptr,
+                      &lossy);
+  EXPECT_TRUE(utf8.empty() || (wide_len > 0 && len > 0 && !lossy))
+      << "cannot convert: " << utf8;
+  return out;
+}
+#else
 std::string sjis(const std::string &utf8) {
   iconv_t cd = iconv_open("CP932", "UTF-8");
   EXPECT_NE(cd, reinterpret_cast<iconv_t>(-1)) << "no CP932 converter";
@@ -23,6 +52,7 @@ std::string sjis(const std::string &utf8) {
   EXPECT_NE(r, static_cast<size_t>(-1)) << "cannot convert: " << utf8;
   return std::string(out.data(), dst);
 }
+#endif
 
 std::string echo_heading(char name) {
   return sjis(std::string("ベクトル") + name + "は次の通りです\n");
@@ -40,8 +70,8 @@ StdoutCapture::StdoutCapture() : sink_(std::tmpfile()), saved_fd_(-1) {
     return;
   }
   std::fflush(stdout);
-  saved_fd_ = dup(STDOUT_FILENO);
-  dup2(fileno(sink_), STDOUT_FILENO);
+  saved_fd_ = dup(stdout_fd);
+  dup2(fileno(sink_), stdout_fd);
 }
 
 StdoutCapture::~StdoutCapture() { text(); }
@@ -49,7 +79,7 @@ StdoutCapture::~StdoutCapture() { text(); }
 std::string StdoutCapture::text() {
   if (sink_ != nullptr) {
     std::fflush(stdout);
-    dup2(saved_fd_, STDOUT_FILENO);
+    dup2(saved_fd_, stdout_fd);
     close(saved_fd_);
     text_ = contents(sink_);
     std::fclose(sink_);
@@ -68,15 +98,25 @@ std::string contents(std::FILE *f) {
   return s;
 }
 
+std::string decimal(long long n, int digits) {
+  const bool negative = n < 0;
+  unsigned long long mag = negative ? 0ULL - static_cast<unsigned long long>(n)
+                                    : static_cast<unsigned long long>(n);
+  std::string s;
+  for (int d = 0; d < digits; ++d, mag /= 10)
+    s.insert(s.begin(), static_cast<char>('0' + mag % 10));
+  if (digits > 0) s.insert(s.begin(), '.');
+  do {
+    s.insert(s.begin(), static_cast<char>('0' + mag % 10));
+    mag /= 10;
+  } while (mag > 0);
+  return negative ? "-" + s : s;
+}
+
 std::string fixed6(long long num, long long den) {
   const long long micro_num = num * 1000000;
   EXPECT_EQ(micro_num % den, 0) << num << "/" << den << " needs rounding";
-  const long long micro = micro_num / den;
-  const long long mag = micro < 0 ? -micro : micro;
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%s%lld.%06lld", micro < 0 ? "-" : "",
-                mag / 1000000, mag % 1000000);
-  return buf;
+  return decimal(micro_num / den, 6);
 }
 
 std::string ExactCubic::at(long long k) const {

@@ -39,6 +39,9 @@ class StdoutCapture {
 // The whole contents of f, from its start.
 std::string contents(std::FILE *f);
 
+// n / 10^digits as an exact decimal, with its sign.
+std::string decimal(long long n, int digits);
+
 // num / den written with exactly six decimals, as "%lf" writes it; the
 // quotient must have at most six decimals, so no rounding is involved.
 std::string fixed6(long long num, long long den);

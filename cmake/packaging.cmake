@@ -1,0 +1,65 @@
+# What `cmake --install` puts where, and the packages CPack makes of it: a
+# Debian package on Linux, a zip that unpacks into one folder on Windows.
+# Every artefact takes its version from project(VERSION).
+set(CPACK_PACKAGE_NAME cubicfit)
+set(CPACK_PACKAGE_VENDOR "the cubicfit authors")
+set(CPACK_PACKAGE_CONTACT "the cubicfit authors <cubicfit@example.org>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
+    "fit a parametric cubic curve to six points by least squares")
+set(CPACK_PACKAGE_DESCRIPTION
+    "cubicfit reads six sample points (x, y) and their parameter values t
+from korvanel.dat in the current directory, fits the cubics x(t) and y(t)
+by least squares through the normal equations, and writes a report with
+both polynomials (Japanese headings, Shift_JIS) and 21 points of the fitted
+curve, ready to plot.")
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+set(CPACK_STRIP_FILES ON)
+
+if(WIN32)
+  install(TARGETS cubicfit RUNTIME DESTINATION .)
+  install(FILES README.md LICENSE packaging/README-windows.txt
+                examples/korvanel.dat examples/plot.gp
+          DESTINATION .)
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_PACKAGE_FILE_NAME cubicfit-${PROJECT_VERSION}-win64)
+  include(CPack)
+  return()
+endif()
+
+include(GNUInstallDirs)
+install(TARGETS cubicfit RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+# The manual page carries the version in its title line; it is installed
+# gzipped, as man reads it.  gzip -n leaves out the name and time, so the
+# same page always compresses to the same bytes.
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS cubicfit.1)
+file(READ ${PROJECT_SOURCE_DIR}/cubicfit.1 man_source)
+string(REGEX REPLACE "(\n\\.TH CUBICFIT 1 [^ ]+ )cubicfit "
+       "\\1\"cubicfit ${PROJECT_VERSION}\" " man_page "${man_source}")
+if(man_page STREQUAL man_source)
+  message(FATAL_ERROR "cubicfit.1: no title line to put the version in")
+endif()
+file(WRITE ${CMAKE_BINARY_DIR}/doc/cubicfit.1 "${man_page}")
+configure_file(packaging/changelog.in ${CMAKE_BINARY_DIR}/doc/changelog @ONLY)
+foreach(doc cubicfit.1 changelog)
+  add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/doc/${doc}.gz
+    COMMAND gzip -9nkf ${doc}
+    DEPENDS ${CMAKE_BINARY_DIR}/doc/${doc}
+    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/doc
+    VERBATIM)
+endforeach()
+add_custom_target(docs ALL DEPENDS ${CMAKE_BINARY_DIR}/doc/cubicfit.1.gz
+                                   ${CMAKE_BINARY_DIR}/doc/changelog.gz)
+install(FILES ${CMAKE_BINARY_DIR}/doc/cubicfit.1.gz
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES packaging/copyright ${CMAKE_BINARY_DIR}/doc/changelog.gz
+              README.md
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES examples/korvanel.dat examples/plot.gp
+        DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION science)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+include(CPack)
