@@ -177,6 +177,37 @@ bool texts_agree(const std::string &a, const std::string &b,
   }
 }
 
+struct AgreementCase {
+  const char *name;
+  const char *linux_text;
+  const char *windows_text;  // after CRLF -> LF
+  bool agree;
+};
+
+const AgreementCase agreement_cases[] = {
+    {"one unit in the sixth decimal", "202.350919\t-13.673466\n",
+     "202.350920\t-13.673466\n", true},
+    {"two units", "202.350919\t-13.673466\n", "202.350921\t-13.673466\n",
+     false},
+    {"one unit across zero, sign term and all", "y= 0.46 x^3 +  0.00 x^0 \n",
+     "y= 0.46 x^3 -  0.00 x^0 \n", true},
+    {"one unit across the decimal point", " 9.99\t\n", "10.00\t\n", true},
+    {"the sign of a not-a-number", "-nan\t-nan\n", "nan\tnan\n", true},
+    {"other decimals", "0.10\n", "0.1\n", false},
+    {"other words", "x^3\n", "x^2\n", false},
+    {"a missing line", "1.00\n2.00\n", "1.00\n", false},
+    {"a missing word", "1.00 2.00\n", "1.00\n", false},
+};
+
+// The comparison's own rules, on hand-written lines.
+TEST(BuildsAgree, NumbersMayDifferByOneUnitAndNothingElse) {
+  for (const AgreementCase &k : agreement_cases) {
+    SCOPED_TRACE(k.name);
+    std::string example;
+    EXPECT_EQ(texts_agree(k.linux_text, k.windows_text, example), k.agree);
+  }
+}
+
 // What one run leaves: status, console and both files (nullopt: none).
 struct Outcome {
   int status;

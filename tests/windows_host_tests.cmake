@@ -14,7 +14,6 @@ ExternalProject_Add(host_harness
                 --target program_tests compare_builds
   INSTALL_COMMAND ""
   BUILD_ALWAYS ON)
-add_dependencies(host_harness cubicfit)
 
 set(windows_program
   CUBICFIT_PROGRAM=$<TARGET_FILE:cubicfit>
