@@ -31,6 +31,13 @@ extern double coef_y[n_coef];
 bool read_vector(double (&vec)[n_samples], char name, std::FILE *fin,
                  std::FILE *fout);
 
+// Skips a UTF-8 byte-order mark (EF BB BF) at the current position of
+// fin, which is the start of the file.  Anything else is left to be read:
+// when the bytes are not a whole mark, the next conversion stops where it
+// would have stopped without this call.
+//   fin  in/out  past the mark, if there was one
+void skip_bom(std::FILE *fin);
+
 // Solves A x = b for the leading n-by-n block of a by Gaussian elimination
 // with partial pivoting and back substitution.  Writes a warning to stdout
 // for each of the first n-1 pivots whose magnitude is below 2^-50, and goes
@@ -74,10 +81,11 @@ void fit_xy(const double (&x)[n_samples], const double (&y)[n_samples],
 void write_shape(const double (&cx)[n_coef], const double (&cy)[n_coef],
                  std::FILE *fout1);
 
-// Reads the x, y and t sample vectors from fin, echoing them to fout; when
-// all numbers were read, fits both coordinates (formula lines to fout) and
-// writes the sampled curve to fout1.  When any number could not be read,
-// nothing follows the echo and fout1 is left as it was.
+// Skips a byte-order mark at the start of fin, then reads the x, y and t
+// sample vectors from it, echoing them to fout; when all numbers were read,
+// fits both coordinates (formula lines to fout) and writes the sampled
+// curve to fout1.  When any number could not be read, nothing follows the
+// echo and fout1 is left as it was.
 //   fin    in/out  the sample data
 //   fout   in/out  the report
 //   fout1  in/out  the shape points

@@ -4,6 +4,7 @@ bool fit_files(std::FILE *fin, std::FILE *fout, std::FILE *fout1) {
   double x[n_samples];
   double y[n_samples];
   double t[n_samples];
+  skip_bom(fin);
   // All three vectors are read and echoed even after a failure, so the
   // report shows everything that could be read.
   const bool x_read = read_vector(x, 'x', fin, fout);

@@ -43,13 +43,21 @@ int main() {
   if (fin == nullptr) {
     return fail(not_found, input_name);
   }
-  std::FILE *fout = std::fopen(report_name, "w");
+  // The report is first opened for appending, which proves it writable
+  // without emptying it: a shape file that cannot be opened (held open by
+  // a spreadsheet, a directory of that name) must not cost the report of
+  // the last good run.  Only then is the report truncated.
+  std::FILE *fout = std::fopen(report_name, "a");
   if (fout == nullptr) {
     return fail(not_created, report_name);
   }
   std::FILE *fout1 = std::fopen(shape_name, "w");
   if (fout1 == nullptr) {
     return fail(not_created, shape_name);
+  }
+  fout = std::freopen(report_name, "w", fout);
+  if (fout == nullptr) {
+    return fail(not_created, report_name);
   }
 
   const bool data_read = fit_files(fin, fout, fout1);

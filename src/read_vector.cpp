@@ -20,3 +20,25 @@ bool read_vector(double (&vec)[n_samples], char name, std::FILE *fin,
   std::fputs("\n", fout);
   return all_read;
 }
+
+void skip_bom(std::FILE *fin) {
+  // UTF-8's byte-order mark, which Windows editors put before the text.
+  constexpr unsigned char mark[] = {0xEF, 0xBB, 0xBF};
+  bool started = false;
+  for (const unsigned char byte : mark) {
+    const int c = std::getc(fin);
+    if (c == byte) {
+      started = true;
+      continue;
+    }
+    // Not a mark.  When nothing of one was taken, the byte read goes back
+    // as it was.  A mark cut short is unreadable data in any case: its
+    // first byte, put back, stops every conversion, just as it would have
+    // stopped the first one without this check.
+    const int back = started ? mark[0] : c;
+    if (back != EOF) {
+      std::ungetc(back, fin);
+    }
+    return;
+  }
+}

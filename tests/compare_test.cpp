@@ -1,9 +1,16 @@
-// The build under test (the Windows build) against the Linux build of the
-// same sources, on a seeded corpus of generated data sets.  Both must give
-// the same exit status, console lines and files, line for line, once the
-// Windows line ends are turned into '\n'; each printed number may differ by
-// one unit in its last decimal (the C libraries' pow differ in the last
-// bit) and a not-a-number in its sign.
+// Another build of the same sources against the build machine's own, on a
+// seeded corpus of generated data sets, class by class.  Both must give the
+// same exit status, console lines and files, line for line once Windows
+// line ends are turned into '\n'.  How far they may differ depends on the
+// other build's pow, which CUBICFIT_POW names:
+//   same     glibc's pow on another architecture: byte for byte, always
+//   variant  glibc's pow chosen for another processor: byte for byte where
+//            the data is well or moderately conditioned; on ill-conditioned
+//            data the differences are only counted
+//   other    another library's pow (Windows): each printed number within a
+//            few units of its last decimal, a not-a-number's sign aside;
+//            ill-conditioned data only counted
+// The default is `other` for the Windows build and `same` otherwise.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -21,9 +28,24 @@
 namespace {
 
 constexpr std::uint64_t seed = 20261222;
+
 constexpr int n_spread = 300;     // t spread over [0, 1]
 constexpr int n_degenerate = 50;  // all t equal
 constexpr int n_bad = 50;         // data that cannot be read
+constexpr int n_moderate = 300;   // t spread over [-3, 8]
+constexpr int n_ill = 500;        // t near 100, or crowded together
+
+enum class Pow { same, variant, other };
+
+// The other build's pow, from CUBICFIT_POW.
+Pow other_pow() {
+  const char *named = std::getenv("CUBICFIT_POW");
+  const std::string pow = named != nullptr ? named : "";
+  if (pow == "same") return Pow::same;
+  if (pow == "variant") return Pow::variant;
+  if (pow == "other") return Pow::other;
+  return windows_host() ? Pow::other : Pow::same;
+}
 
 class Corpus {
  public:
@@ -38,15 +60,20 @@ class Corpus {
     return s + "\n";
   }
 
-  // One parameter value in each sixth of [0, 1), in random order.
-  std::string spread_parameters() {
+  // One parameter value in each sixth of [lo, lo + width), in random
+  // order; the bounds in units of the last of `digits` decimals.
+  std::string parameters(long long lo, long long width, int digits) {
+    const long long cell = width / n_samples;
     long long t[n_samples];
-    for (int i = 0; i < n_samples; ++i) t[i] = i * 1666 + below(1666);
+    for (int i = 0; i < n_samples; ++i) t[i] = lo + i * cell + below(cell);
     for (int i = n_samples - 1; i > 0; --i) std::swap(t[i], t[below(i + 1)]);
     std::string s;
-    for (long long u : t) s += decimal(u, 4) + " ";
+    for (long long u : t) s += decimal(u, digits) + " ";
     return s + "\n";
   }
+
+  // t spread over [0, 1): the well-conditioned case.
+  std::string spread_parameters() { return parameters(0, 10000, 4); }
 
   // All six equal to one of -2, -1.875, ..., 2: the powers and their sums
   // are exact, so the second pivot is exactly zero on any platform.  (With
@@ -143,21 +170,29 @@ std::optional<Fixed> fixed_of(const std::string &word) {
   return Fixed{word[0] == '-' ? -units : units, decimals};
 }
 
-bool words_agree(std::string a, std::string b) {
+// How far two builds' texts may differ.
+struct Tolerance {
+  int units;      // in the last decimal of each printed number
+  bool nan_sign;  // "-nan" may stand for "nan"
+};
+
+bool words_agree(std::string a, std::string b, const Tolerance &tol) {
   if (a == b) return true;
-  if (a == "-nan") a = "nan";
-  if (b == "-nan") b = "nan";
-  if (a == b) return true;
+  if (tol.nan_sign) {
+    if (a == "-nan") a = "nan";
+    if (b == "-nan") b = "nan";
+    if (a == b) return true;
+  }
   const std::optional<Fixed> x = fixed_of(a);
   const std::optional<Fixed> y = fixed_of(b);
   return x && y && x->decimals == y->decimals &&
-         std::llabs(x->units - y->units) <= 1;
+         std::llabs(x->units - y->units) <= tol.units;
 }
 
-// Line for line, word for word, each number within one unit.  The first
-// pair of lines that differ is kept in `example`.
+// Line for line, word for word, each number within the tolerance.  The
+// first pair of lines that differ is kept in `example`.
 bool texts_agree(const std::string &a, const std::string &b,
-                 std::string &example) {
+                 const Tolerance &tol, std::string &example) {
   std::istringstream in_a(a);
   std::istringstream in_b(b);
   std::string line_a;
@@ -168,43 +203,58 @@ bool texts_agree(const std::string &a, const std::string &b,
     if (more_a != more_b) return false;
     if (!more_a) return true;
     if (line_a != line_b && example.empty())
-      example = "Linux:   " + line_a + "\nWindows: " + line_b + "\n";
+      example = "this build: " + line_a + "\nthe other:  " + line_b + "\n";
     const std::vector<std::string> wa = words_of(line_a);
     const std::vector<std::string> wb = words_of(line_b);
     if (wa.size() != wb.size()) return false;
     for (size_t i = 0; i < wa.size(); ++i)
-      if (!words_agree(wa[i], wb[i])) return false;
+      if (!words_agree(wa[i], wb[i], tol)) return false;
   }
 }
 
+constexpr Tolerance one_unit{1, true};
+constexpr Tolerance three_units{3, true};
+constexpr Tolerance exact{0, false};
+
 struct AgreementCase {
   const char *name;
-  const char *linux_text;
-  const char *windows_text;  // after CRLF -> LF
+  const char *this_text;
+  const char *other_text;  // after CRLF -> LF
+  Tolerance tol;
   bool agree;
 };
 
 const AgreementCase agreement_cases[] = {
     {"one unit in the sixth decimal", "202.350919\t-13.673466\n",
-     "202.350920\t-13.673466\n", true},
+     "202.350920\t-13.673466\n", one_unit, true},
     {"two units", "202.350919\t-13.673466\n", "202.350921\t-13.673466\n",
+     one_unit, false},
+    {"three units where three are allowed", "202.350919\n", "202.350916\n",
+     three_units, true},
+    {"four units where three are allowed", "202.350919\n", "202.350923\n",
+     three_units, false},
+    {"one unit where none is allowed", "202.350919\n", "202.350920\n", exact,
      false},
     {"one unit across zero, sign term and all", "y= 0.46 x^3 +  0.00 x^0 \n",
-     "y= 0.46 x^3 -  0.00 x^0 \n", true},
-    {"one unit across the decimal point", " 9.99\t\n", "10.00\t\n", true},
-    {"the sign of a not-a-number", "-nan\t-nan\n", "nan\tnan\n", true},
-    {"other decimals", "0.10\n", "0.1\n", false},
-    {"other words", "x^3\n", "x^2\n", false},
-    {"a missing line", "1.00\n2.00\n", "1.00\n", false},
-    {"a missing word", "1.00 2.00\n", "1.00\n", false},
+     "y= 0.46 x^3 -  0.00 x^0 \n", one_unit, true},
+    {"one unit across the decimal point", " 9.99\t\n", "10.00\t\n", one_unit,
+     true},
+    {"the sign of a not-a-number", "-nan\t-nan\n", "nan\tnan\n", one_unit,
+     true},
+    {"the sign of a not-a-number where it must agree", "-nan\n", "nan\n", exact,
+     false},
+    {"other decimals", "0.10\n", "0.1\n", one_unit, false},
+    {"other words", "x^3\n", "x^2\n", one_unit, false},
+    {"a missing line", "1.00\n2.00\n", "1.00\n", one_unit, false},
+    {"a missing word", "1.00 2.00\n", "1.00\n", one_unit, false},
 };
 
 // The comparison's own rules, on hand-written lines.
-TEST(BuildsAgree, NumbersMayDifferByOneUnitAndNothingElse) {
+TEST(BuildsAgree, NumbersMayDifferWithinTheToleranceAndNothingElse) {
   for (const AgreementCase &k : agreement_cases) {
     SCOPED_TRACE(k.name);
     std::string example;
-    EXPECT_EQ(texts_agree(k.linux_text, k.windows_text, example), k.agree);
+    EXPECT_EQ(texts_agree(k.this_text, k.other_text, k.tol, example), k.agree);
   }
 }
 
@@ -223,67 +273,109 @@ Outcome run(const Program &program, const std::string &data) {
   return {r.status, r.out, s.read(report_name), s.read(shape_name)};
 }
 
-enum class Agreement { bytes, within_one_unit, none };
+enum class Agreement { bytes, within, none };
 
-Agreement compare(const Outcome &lin, const Outcome &win,
-                  std::string &example) {
-  if (lin.status != win.status) return Agreement::none;
-  const std::optional<std::string> texts_l[] = {lin.out, lin.report, lin.shape};
-  const std::optional<std::string> texts_w[] = {win.out, win.report, win.shape};
+Agreement compare(const Outcome &mine, const Outcome &other,
+                  const Tolerance &tol, std::string &example) {
+  if (mine.status != other.status) return Agreement::none;
+  const std::optional<std::string> texts_m[] = {mine.out, mine.report,
+                                                mine.shape};
+  const std::optional<std::string> texts_o[] = {other.out, other.report,
+                                                other.shape};
   Agreement result = Agreement::bytes;
   for (int i = 0; i < 3; ++i) {
-    if (texts_l[i].has_value() != texts_w[i].has_value())
+    if (texts_m[i].has_value() != texts_o[i].has_value())
       return Agreement::none;
-    if (!texts_l[i]) continue;
-    const std::optional<std::string> w = crlf_to_lf(*texts_w[i]);
-    if (!w) return Agreement::none;
-    if (*w == *texts_l[i]) continue;
-    if (!texts_agree(*texts_l[i], *w, example)) return Agreement::none;
-    result = Agreement::within_one_unit;
+    if (!texts_m[i]) continue;
+    const std::optional<std::string> o =
+        windows_host() ? crlf_to_lf(*texts_o[i]) : texts_o[i];
+    if (!o) return Agreement::none;
+    if (*o == *texts_m[i]) continue;
+    if (!texts_agree(*texts_m[i], *o, tol, example)) return Agreement::none;
+    result = Agreement::within;
   }
   return result;
 }
 
-// Runs both builds on each data set and prints how they agreed.
-void expect_agreement(const char *kind, const std::vector<std::string> &sets) {
+// One class of data sets and how far the builds may differ on it; nullopt:
+// no expectation, the differences are only counted.
+struct DataClass {
+  const char *kind;
+  std::vector<std::string> sets;
+  std::optional<Tolerance> tol;
+};
+
+// Runs both builds on each data set of the class and prints how they
+// agreed.
+void expect_agreement(const DataClass &c) {
   int bytes = 0;
   int within = 0;
+  int shown = 0;
   std::string examples;
-  for (const std::string &data : sets) {
+  for (const std::string &data : c.sets) {
     std::string example;
-    const Agreement a = compare(run(linux_build(), data),
-                                run(program_under_test(), data), example);
-    EXPECT_NE(a, Agreement::none) << "the builds disagree on:\n"
-                                  << data << example;
+    const Agreement a =
+        compare(run(linux_build(), data), run(program_under_test(), data),
+                c.tol.value_or(exact), example);
+    if (c.tol) {
+      EXPECT_NE(a, Agreement::none) << "the builds disagree on:\n"
+                                    << data << example;
+    }
     bytes += a == Agreement::bytes;
-    within += a == Agreement::within_one_unit;
-    if (a == Agreement::within_one_unit && within <= 2)
+    within += a == Agreement::within;
+    if (a != Agreement::bytes && shown++ < 2)
       examples += "  on\n" + data + example;
   }
   std::printf(
-      "%s: %zu data sets, %d the same byte for byte (line ends aside), %d "
-      "within one unit of the last decimal, %zu different\n%s",
-      kind, sets.size(), bytes, within, sets.size() - bytes - within,
-      examples.c_str());
+      "%s: %zu data sets, %d the same byte for byte (line ends aside), ",
+      c.kind, c.sets.size(), bytes);
+  if (c.tol && c.tol->units > 0)
+    std::printf("%d within %d unit%s of the last decimal, ", within,
+                c.tol->units, c.tol->units == 1 ? "" : "s");
+  std::printf("%zu different%s\n%s", c.sets.size() - bytes - within,
+              c.tol ? "" : " (counted, not required)", examples.c_str());
 }
 
 TEST(BuildsAgree, OnASeededCorpus) {
-  ASSERT_TRUE(program_under_test().windows)
-      << "compares the Windows build with the Linux build";
+  ASSERT_TRUE(program_under_test().path != linux_build().path ||
+              !program_under_test().launcher.empty())
+      << "compares another build (CUBICFIT_PROGRAM, CUBICFIT_LAUNCHER) with "
+         "this one";
+  const Pow pow = other_pow();
+  // What each class may differ by, for each kind of pow.
+  const auto tolerance = [pow](Tolerance windows) -> std::optional<Tolerance> {
+    return pow == Pow::other ? windows : exact;
+  };
+  const std::optional<Tolerance> ill =
+      pow == Pow::same ? std::optional<Tolerance>(exact) : std::nullopt;
   Corpus corpus;
-  std::vector<std::string> spread;
-  std::vector<std::string> degenerate;
-  std::vector<std::string> bad;
+  DataClass classes[] = {
+      {"t spread over [0, 1]", {}, tolerance(one_unit)},
+      {"all t equal", {}, tolerance(one_unit)},
+      {"data that cannot be read", {}, exact},
+      {"t spread over [-3, 8]", {}, tolerance(three_units)},
+      {"t spread over [100, 101]", {}, ill},
+      {"t crowded into [0.5, 0.505]", {}, ill},
+  };
+  // Made in this order, so that each class's sets stay the same when
+  // classes are added after it.
   for (int i = 0; i < n_spread; ++i)
-    spread.push_back(corpus.values() + corpus.values() +
-                     corpus.spread_parameters());
+    classes[0].sets.push_back(corpus.values() + corpus.values() +
+                              corpus.spread_parameters());
   for (int i = 0; i < n_degenerate; ++i)
-    degenerate.push_back(corpus.values() + corpus.values() +
-                         corpus.equal_parameters());
-  for (int i = 0; i < n_bad; ++i) bad.push_back(corpus.bad_data());
-  expect_agreement("t spread over [0, 1]", spread);
-  expect_agreement("all t equal", degenerate);
-  expect_agreement("data that cannot be read", bad);
+    classes[1].sets.push_back(corpus.values() + corpus.values() +
+                              corpus.equal_parameters());
+  for (int i = 0; i < n_bad; ++i) classes[2].sets.push_back(corpus.bad_data());
+  for (int i = 0; i < n_moderate; ++i)
+    classes[3].sets.push_back(corpus.values() + corpus.values() +
+                              corpus.parameters(-30000, 110000, 4));
+  for (int i = 0; i < n_ill; ++i)
+    classes[4].sets.push_back(corpus.values() + corpus.values() +
+                              corpus.parameters(1000000, 10000, 4));
+  for (int i = 0; i < n_ill; ++i)
+    classes[5].sets.push_back(corpus.values() + corpus.values() +
+                              corpus.parameters(500000, 5000, 6));
+  for (const DataClass &c : classes) expect_agreement(c);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "program.h"
 
 #include <gtest/gtest.h>
+#include <iconv.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -8,6 +9,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 
 #include "support.h"
 
@@ -35,13 +37,45 @@ const Program &program_under_test() {
 
 bool windows_host() { return program_under_test().windows; }
 
-std::string host_text(const std::string &text) {
-  if (!windows_host()) return text;
+std::string crlf(const std::string &text) {
   std::string s;
   for (char ch : text) {
     if (ch == '\n') s += '\r';
     s += ch;
   }
+  return s;
+}
+
+std::string host_text(const std::string &text) {
+  return windows_host() ? crlf(text) : text;
+}
+
+std::string encode(const std::string &utf8, const char *charset) {
+  iconv_t cd = iconv_open(charset, "UTF-8");
+  if (cd == reinterpret_cast<iconv_t>(-1))
+    throw std::runtime_error(std::string("iconv has no converter to ") +
+                             charset);
+  std::string in = utf8;
+  // Four bytes out for each byte in is enough for any of them.
+  std::string out(utf8.size() * 4 + 4, '\0');
+  char *src = in.data();
+  size_t src_left = in.size();
+  char *dst = out.data();
+  size_t dst_left = out.size();
+  const size_t r = iconv(cd, &src, &src_left, &dst, &dst_left);
+  iconv_close(cd);
+  if (r == static_cast<size_t>(-1))
+    throw std::runtime_error("iconv cannot convert to " + std::string(charset) +
+                             ": " + utf8);
+  out.resize(out.size() - dst_left);
+  return out;
+}
+
+std::string sjis(const std::string &utf8) { return encode(utf8, "CP932"); }
+
+std::string windows_path(const std::string &path) {
+  std::string s = "Z:";
+  for (char ch : path) s += ch == '/' ? '\\' : ch;
   return s;
 }
 

@@ -36,9 +36,23 @@ const Program &program_under_test();
 // True when the program under test is the Windows build.
 bool windows_host();
 
+// utf8 converted to `charset` with iconv(3) on the build machine; throws,
+// failing the test at once, when it cannot be converted.
+std::string encode(const std::string &utf8, const char *charset);
+
+// utf8 converted to CP932 (Shift_JIS), as the program writes its texts.
+std::string sjis(const std::string &utf8);
+
+// text with every '\n' replaced by "\r\n".
+std::string crlf(const std::string &text);
+
 // text with every '\n' replaced by the host's line end: what the program
 // writes for `text` through a text-mode stream.
 std::string host_text(const std::string &text);
+
+// A path of the build machine as a Windows program under wine sees it, on
+// the drive Z: that wine maps to the root.
+std::string windows_path(const std::string &path);
 
 // The console line "<japanese> : <file> \n" in Shift_JIS, with the host's
 // line end.

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <optional>
 #include <string>
 
@@ -97,6 +98,20 @@ TEST(Program, WritesBothFilesWholeForAnyLayoutOfTheNumbers) {
   }
 }
 
+// A run on data that cannot be read in full: status 1 and its message, the
+// echo lines as given, no formulas, and the stale shape file emptied.
+void expect_unreadable(const std::string &input, const std::string &x,
+                       const std::string &y, const std::string &t) {
+  Scratch s;
+  s.write(input_name, input);
+  s.write(shape_name, "old shape\n");
+  const Scratch::Result r = s.run();
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, message("データが読み込めません", input_name));
+  EXPECT_EQ(s.read(report_name), echo(x, y, t));
+  EXPECT_EQ(s.read(shape_name), "");
+}
+
 struct UnreadableCase {
   const char *name;
   const char *input;
@@ -132,14 +147,69 @@ TEST(Program, UnreadableDataFailsAfterTheEcho) {
   };
   for (const UnreadableCase &k : cases) {
     SCOPED_TRACE(k.name);
-    Scratch s;
-    s.write(input_name, k.input);
-    s.write(shape_name, "old shape\n");
-    const Scratch::Result r = s.run();
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, message("データが読み込めません", input_name));
-    EXPECT_EQ(s.read(report_name), echo(k.x, k.y, k.t));
-    EXPECT_EQ(s.read(shape_name), "");
+    expect_unreadable(k.input, k.x, k.y, k.t);
+  }
+}
+
+// UTF-8 text with every ASCII digit replaced by its full-width form, as a
+// Japanese input method types it (U+FF10 to U+FF19, EF BC 90 to EF BC 99).
+std::string full_width_digits(const std::string &text) {
+  std::string s;
+  for (char ch : text) {
+    if (ch >= '0' && ch <= '9')
+      s += std::string("\xEF\xBC") + static_cast<char>('\x90' + (ch - '0'));
+    else
+      s += ch;
+  }
+  return s;
+}
+
+// The same data as a Windows user's editor saves it: Notepad's UTF-8 (no
+// mark), "UTF-8 (BOM付き)" and "Unicode" (UTF-16 LE with a mark), digits
+// and spaces typed with a Japanese input method, and Shift_JIS.  Only the
+// UTF-8 mark at the start is skipped; everything else that is not an ASCII
+// number or white space stays unreadable.
+struct EncodingCase {
+  const char *name;
+  std::string input;
+  bool complete;        // a whole run; otherwise unreadable, echoing
+  std::string x, y, t;  // these lines
+};
+
+TEST(Program, ReadsTheEncodingsWindowsEditorsSave) {
+  const std::string utf8_mark = "\xEF\xBB\xBF";
+  const std::string ideographic_space = sjis("\u3000");
+  const EncodingCase cases[] = {
+      {"UTF-8 without a mark", encode(cubic_input, "UTF-8"), true, "", "", ""},
+      {"UTF-8 with a mark", utf8_mark + cubic_input, true, "", "", ""},
+      {"Shift_JIS (ANSI on Japanese Windows)", sjis(cubic_input), true, "", "",
+       ""},
+      {"a mark, CRLF line ends and a final Ctrl-Z",
+       utf8_mark + crlf(cubic_input) + "\x1a", true, "", "", ""},
+      {"UTF-16 LE with a mark (Notepad's Unicode)",
+       "\xFF\xFE" + encode(cubic_input, "UTF-16LE"), false, zero_echo,
+       zero_echo, zero_echo},
+      {"UTF-16 BE with a mark", "\xFE\xFF" + encode(cubic_input, "UTF-16BE"),
+       false, zero_echo, zero_echo, zero_echo},
+      {"a UTF-8 mark after the first line",
+       "1 0.7890625 0.625 0.25 -0.5 -2\n" + utf8_mark + cubic_input, false,
+       x_echo, zero_echo, zero_echo},
+      {"full-width digits in Shift_JIS", sjis(full_width_digits(cubic_input)),
+       false, zero_echo, zero_echo, zero_echo},
+      {"an ideographic space before the last value",
+       cubic_input.substr(0, cubic_input.size() - 3) + ideographic_space +
+           "1\n",
+       false, x_echo, y_echo, " 0.00\t 0.12\t 0.25\t 0.50\t 0.75\t 0.00\t\n"},
+  };
+  for (const EncodingCase &k : cases) {
+    SCOPED_TRACE(k.name);
+    if (k.complete) {
+      Scratch s;
+      s.write(input_name, k.input);
+      expect_cubic_run(s, s.run());
+    } else {
+      expect_unreadable(k.input, k.x, k.y, k.t);
+    }
   }
 }
 
@@ -178,13 +248,28 @@ TEST(Program, FailuresEndWithStatusOneAndNameTheirCause) {
          s.write(shape_name, "old shape\n");
        },
        not_created, report_name, none, "old shape\n"},
-      {"shape file cannot be created: the report is left empty",
+      // The report of the last good run survives a shape file that cannot
+      // be opened; where there was none, an empty one is left.
+      {"shape file cannot be created: the report keeps its bytes",
        [](const Scratch &s) {
          s.write(input_name, cubic_input);
          s.write(report_name, "old report\n");
          s.make_dir(shape_name);
        },
+       not_created, shape_name, "old report\n", none},
+      {"shape file cannot be created and there was no report",
+       [](const Scratch &s) {
+         s.write(input_name, cubic_input);
+         s.make_dir(shape_name);
+       },
        not_created, shape_name, "", none},
+      {"neither output can be created: the report is named",
+       [](const Scratch &s) {
+         s.write(input_name, cubic_input);
+         s.make_dir(report_name);
+         s.make_dir(shape_name);
+       },
+       not_created, report_name, none, none},
       {"report lost on a full device",
        [](const Scratch &s) {
          s.write(input_name, cubic_input);
@@ -218,22 +303,83 @@ TEST(Program, FailuresEndWithStatusOneAndNameTheirCause) {
   }
 }
 
+// A file held open by another program without sharing, as Excel holds a
+// shape file it plots, cannot be opened on Windows; the helper
+// CUBICFIT_HOLD_OPEN names holds it while the program runs.
+struct HeldCase {
+  const char *held;
+  const char *file;  // the one the message names
+  std::optional<std::string> report;
+  std::optional<std::string> shape;
+};
+
+TEST(Program, FileHeldOpenByAnotherProgramCostsNoReport) {
+  const char *helper = std::getenv("CUBICFIT_HOLD_OPEN");
+  if (!windows_host() || helper == nullptr)
+    GTEST_SKIP() << "needs the Windows build and CUBICFIT_HOLD_OPEN";
+  const std::string old_report = crlf("old report\n");
+  const std::string old_shape = crlf("old shape\n");
+  const HeldCase cases[] = {
+      {shape_name, shape_name, old_report, old_shape},
+      {report_name, report_name, old_report, old_shape},
+  };
+  const Program holder{program_under_test().launcher, helper, true};
+  for (const HeldCase &k : cases) {
+    SCOPED_TRACE(k.held);
+    Scratch s;
+    s.write(input_name, cubic_input);
+    s.write(report_name, old_report);
+    s.write(shape_name, old_shape);
+    const Scratch::Result r =
+        s.run({k.held, windows_path(program_under_test().path)}, holder);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, message("ファイルが作成できません", k.file));
+    EXPECT_EQ(s.read(report_name), k.report);
+    EXPECT_EQ(s.read(shape_name), k.shape);
+  }
+}
+
 // When the last line overflows the stream's buffer on a full device, the
 // write fails but fclose has nothing left to flush and succeeds: only the
-// stream's error flag tells.  With every sample 1e91 each shape line is
-// about 200 bytes; the first 20 lines fit the 4096-byte buffer, the 21st
-// does not.
+// stream's error flag tells.
+struct LostWriteCase {
+  const char *name;
+  const char *input;
+  const char *lost;  // the file on the full device
+  const char *kept;  // the other, which must be whole
+  int kept_lines;
+};
+
+const LostWriteCase lost_write_cases[] = {
+    // Every sample 1e91: each shape line is about 200 bytes, and the first
+    // 20 lines fit the 4096-byte buffer, the 21st does not.
+    {"the shape file's last line",
+     "1e91 1e91 1e91 1e91 1e91 1e91\n"
+     "1e91 1e91 1e91 1e91 1e91 1e91\n"
+     "0 0.2 0.4 0.6 0.8 1\n",
+     shape_name, report_name, 8},
+    // A report of 4097 bytes: the x echo takes 6 * 290 bytes, the y echo
+    // 6 * 110, and the formulas the rest; its final line end is the byte
+    // that does not fit.
+    {"the report's final line end",
+     "1e285 1e285 1e285 1e285 1e285 1e285\n"
+     "1e105 1e105 1e105 1e105 1e105 1e105\n"
+     "0 0.2 0.4 0.6 0.8 1\n",
+     report_name, shape_name, 21},
+};
+
 TEST(Program, WriteLostInsideTheBufferIsAFailure) {
-  Scratch s;
-  s.write(input_name,
-          "1e91 1e91 1e91 1e91 1e91 1e91\n"
-          "1e91 1e91 1e91 1e91 1e91 1e91\n"
-          "0 0.2 0.4 0.6 0.8 1\n");
-  s.link(shape_name, "/dev/full");
-  const Scratch::Result r = s.run();
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, message("ファイルが作成できません", shape_name));
-  EXPECT_EQ(count(s.read(report_name).value_or(""), host_text("\n")), 8);
+  for (const LostWriteCase &k : lost_write_cases) {
+    SCOPED_TRACE(k.name);
+    Scratch s;
+    s.write(input_name, k.input);
+    s.link(k.lost, "/dev/full");
+    const Scratch::Result r = s.run();
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, message("ファイルが作成できません", k.lost));
+    EXPECT_EQ(count(s.read(k.kept).value_or(""), host_text("\n")),
+              k.kept_lines);
+  }
 }
 
 TEST(Program, SingularSystemWarnsOncePerFitAndStillFinishes) {

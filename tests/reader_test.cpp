@@ -160,4 +160,70 @@ TEST(ReadVector, SuccessiveCallsShareTheStream) {
   std::fclose(fout);
 }
 
+struct MarkCase {
+  const char *name;
+  std::string input;
+  bool all_read;
+  const char *echo;  // the values line
+};
+
+const char *const ones_to_six = " 1.00\t 2.00\t 3.00\t 4.00\t 5.00\t 6.00\t\n";
+const char *const zeros = " 0.00\t 0.00\t 0.00\t 0.00\t 0.00\t 0.00\t\n";
+
+// Only a whole UTF-8 byte-order mark at the very start is skipped; any
+// other bytes that cannot begin a number stop every conversion, as
+// before.  (Strings with an explicit length: UTF-16 holds NUL bytes.)
+const MarkCase mark_cases[] = {
+    {"a mark before the numbers",
+     "\xEF\xBB\xBF"
+     "1 2 3 4 5 6",
+     true, ones_to_six},
+    {"a mark before a line end", "\xEF\xBB\xBF\r\n1 2 3 4 5 6", true,
+     ones_to_six},
+    {"no mark", "1 2 3 4 5 6", true, ones_to_six},
+    {"a mark and nothing else", "\xEF\xBB\xBF", false, zeros},
+    {"empty input", "", false, zeros},
+    {"two marks: only the first is skipped",
+     "\xEF\xBB\xBF\xEF\xBB\xBF"
+     "1 2 3 4 5 6",
+     false, zeros},
+    {"a mark after a blank",
+     " \xEF\xBB\xBF"
+     "1 2 3 4 5 6",
+     false, zeros},
+    {"a mark cut short after two bytes",
+     "\xEF\xBB"
+     "1 2 3 4 5 6",
+     false, zeros},
+    {"a mark cut short after one byte",
+     "\xEF"
+     "1 2 3 4 5 6",
+     false, zeros},
+    {"a lone first byte of a mark", "\xEF", false, zeros},
+    {"UTF-16 with its mark",
+     std::string("\xFF\xFE"
+                 "1\0 \0"
+                 "2\0",
+                 8),
+     false, zeros},
+};
+
+TEST(SkipBom, SkipsOneWholeMarkAtTheStartAndNothingElse) {
+  for (const MarkCase &k : mark_cases) {
+    SCOPED_TRACE(k.name);
+    std::FILE *fin = std::tmpfile();
+    std::FILE *fout = std::tmpfile();
+    ASSERT_NE(fin, nullptr);
+    ASSERT_NE(fout, nullptr);
+    std::fwrite(k.input.data(), 1, k.input.size(), fin);
+    std::rewind(fin);
+    double vec[n_samples];
+    skip_bom(fin);
+    EXPECT_EQ(read_vector(vec, 'x', fin, fout), k.all_read);
+    EXPECT_EQ(contents(fout), echo_heading('x') + k.echo);
+    std::fclose(fin);
+    std::fclose(fout);
+  }
+}
+
 }  // namespace

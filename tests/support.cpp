@@ -3,66 +3,27 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <vector>
+#include <stdexcept>
 
 #ifdef _WIN32
 #include <io.h>
-#include <windows.h>
 #else
-#include <iconv.h>
 #include <unistd.h>
 #endif
+
+#include "sjis_texts.h"
 
 namespace {
 constexpr int stdout_fd = 1;
 }  // namespace
 
-#ifdef _WIN32
-// mingw has no iconv: through UTF-16 with the Windows API instead.
-std::string sjis(const std::string &utf8) {
-  const int wide_len =
-      MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(),
-                          static_cast<int>(utf8.size()), nullptr, 0);
-  std::wstring wide(static_cast<size_t>(wide_len), L'\0');
-  MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(),
-                      static_cast<int>(utf8.size()), wide.data(), wide_len);
-  BOOL lossy = FALSE;
-  const int len = WideCharToMultiByte(932, 0, wide.data(), wide_len, nullptr, 0,
-                                      nullptr, &lossy);
-  std::string out(static_cast<size_t>(len), '\0');
-  WideCharToMultiByte(932, 0, wide.data(), wide_len, out.data(), len, nullptr,
-                      &lossy);
-  EXPECT_TRUE(utf8.empty() || (wide_len > 0 && len > 0 && !lossy))
-      << "cannot convert: " << utf8;
-  return out;
-}
-#else
-std::string sjis(const std::string &utf8) {
-  iconv_t cd = iconv_open("CP932", "UTF-8");
-  EXPECT_NE(cd, reinterpret_cast<iconv_t>(-1)) << "no CP932 converter";
-  if (cd == reinterpret_cast<iconv_t>(-1)) return {};
-  std::string in = utf8;
-  std::vector<char> out(utf8.size() * 2 + 1);
-  char *src = in.data();
-  size_t src_left = in.size();
-  char *dst = out.data();
-  size_t dst_left = out.size();
-  const size_t r = iconv(cd, &src, &src_left, &dst, &dst_left);
-  iconv_close(cd);
-  EXPECT_NE(r, static_cast<size_t>(-1)) << "cannot convert: " << utf8;
-  return std::string(out.data(), dst);
-}
-#endif
-
 std::string echo_heading(char name) {
-  return sjis(std::string("ベクトル") + name + "は次の通りです\n");
+  return std::string(sjis_vector) + name + sjis_is_as_follows + "\n";
 }
 
-std::string formula_label() { return sjis("最小2乗近似式はy="); }
+std::string formula_label() { return sjis_formula_label; }
 
-std::string singular_warning() {
-  return sjis("入力した行列は正則ではない!!\n");
-}
+std::string singular_warning() { return std::string(sjis_not_regular) + "\n"; }
 
 StdoutCapture::StdoutCapture() : sink_(std::tmpfile()), saved_fd_(-1) {
   if (sink_ == nullptr) {
@@ -133,6 +94,8 @@ std::string shape_file(const ExactCubic &x, const ExactCubic &y) {
 }
 
 int count(const std::string &hay, const std::string &needle) {
+  // An empty needle would be found at the same place for ever.
+  if (needle.empty()) throw std::invalid_argument("count: empty needle");
   int n = 0;
   for (size_t at = hay.find(needle); at != std::string::npos;
        at = hay.find(needle, at + needle.size()))

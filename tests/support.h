@@ -1,5 +1,5 @@
-// Helpers shared by the tests: Shift_JIS text from readable UTF-8, stdout
-// capture, stream contents, and exact decimal formatting.
+// Helpers shared by the tests: the program's Japanese texts in Shift_JIS,
+// stdout capture, stream contents, and exact decimal formatting.
 #ifndef CUBICFIT_TEST_SUPPORT_H
 #define CUBICFIT_TEST_SUPPORT_H
 
@@ -7,9 +7,6 @@
 #include <string>
 
 #include "cubicfit.h"
-
-// utf8 converted to CP932 with iconv(3); fails the test on any error.
-std::string sjis(const std::string &utf8);
 
 // The heading line the report writes for the vector named `name`.
 std::string echo_heading(char name);
@@ -58,7 +55,8 @@ struct ExactCubic {
 // The shape file for the cubics x and y: points at s = 1/20, ..., 21/20.
 std::string shape_file(const ExactCubic &x, const ExactCubic &y);
 
-// Number of occurrences of `needle` in `hay`.
+// Number of occurrences of `needle` in `hay`; throws (failing the test) for
+// an empty needle.
 int count(const std::string &hay, const std::string &needle);
 
 #endif
