@@ -14,12 +14,35 @@ both polynomials (Japanese headings, Shift_JIS) and 21 points of the fitted
 curve, ready to plot.")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
+# Reproducible packages: time stamps from the last commit, and modes that
+# do not depend on the umask of whoever builds them.
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/cpack-reproducible.cmake)
+set(CPACK_CUBICFIT_SOURCE_DIR ${PROJECT_SOURCE_DIR})
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+    WORLD_READ WORLD_EXECUTE)
 
 if(WIN32)
   install(TARGETS cubicfit RUNTIME DESTINATION .)
-  install(FILES README.md LICENSE packaging/README-windows.txt
-                examples/korvanel.dat examples/plot.gp
+  # The Windows texts carry the version, in the folder names they give;
+  # they keep their Windows line ends.  The guide is in UTF-8 with a
+  # byte-order mark, which every Notepad reads right, and named to sort
+  # first in the folder.
+  configure_file(packaging/guide-ja.txt.in ${CMAKE_BINARY_DIR}/doc/guide-ja.txt
+                 @ONLY NEWLINE_STYLE CRLF)
+  configure_file(packaging/README-windows.txt.in
+                 ${CMAKE_BINARY_DIR}/doc/README-windows.txt
+                 @ONLY NEWLINE_STYLE CRLF)
+  # The example as a Windows user's own files are: with CRLF line ends.
+  configure_file(examples/korvanel.dat ${CMAKE_BINARY_DIR}/doc/korvanel.dat
+                 @ONLY NEWLINE_STYLE CRLF)
+  install(FILES ${CMAKE_BINARY_DIR}/doc/guide-ja.txt
+          DESTINATION . RENAME "00_はじめにお読みください.txt")
+  install(FILES README.md README.ja.md LICENSE
+                ${CMAKE_BINARY_DIR}/doc/README-windows.txt
+                ${CMAKE_BINARY_DIR}/doc/korvanel.dat examples/plot.gp
           DESTINATION .)
+  install(FILES docs/example.png DESTINATION docs)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_PACKAGE_FILE_NAME cubicfit-${PROJECT_VERSION}-win64)
   include(CPack)
@@ -53,8 +76,10 @@ add_custom_target(docs ALL DEPENDS ${CMAKE_BINARY_DIR}/doc/cubicfit.1.gz
 install(FILES ${CMAKE_BINARY_DIR}/doc/cubicfit.1.gz
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES packaging/copyright ${CMAKE_BINARY_DIR}/doc/changelog.gz
-              README.md
+              README.md README.ja.md
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# Where the READMEs' picture link points.
+install(FILES docs/example.png DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
 install(FILES examples/korvanel.dat examples/plot.gp
         DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 
