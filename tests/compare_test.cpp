@@ -3,7 +3,8 @@
 // same exit status, console lines and files, line for line once Windows
 // line ends are turned into '\n'.  How far they may differ depends on the
 // other build's pow, which CUBICFIT_POW names:
-//   same     glibc's pow on another architecture: byte for byte, always
+//   same     glibc's pow on another architecture: byte for byte, but for
+//            the sign of a not-a-number, which is the processor's
 //   variant  glibc's pow chosen for another processor: byte for byte where
 //            the data is well or moderately conditioned; on ill-conditioned
 //            data the differences are only counted
@@ -215,6 +216,7 @@ bool texts_agree(const std::string &a, const std::string &b,
 constexpr Tolerance one_unit{1, true};
 constexpr Tolerance three_units{3, true};
 constexpr Tolerance exact{0, false};
+constexpr Tolerance nan_sign_only{0, true};
 
 struct AgreementCase {
   const char *name;
@@ -330,8 +332,11 @@ void expect_agreement(const DataClass &c) {
       "%s: %zu data sets, %d the same byte for byte (line ends aside), ",
       c.kind, c.sets.size(), bytes);
   if (c.tol && c.tol->units > 0)
-    std::printf("%d within %d unit%s of the last decimal, ", within,
-                c.tol->units, c.tol->units == 1 ? "" : "s");
+    std::printf("%d within %d unit%s of the last decimal%s, ", within,
+                c.tol->units, c.tol->units == 1 ? "" : "s",
+                c.tol->nan_sign ? " or a not-a-number's sign" : "");
+  else if (c.tol && c.tol->nan_sign)
+    std::printf("%d differing only in a not-a-number's sign, ", within);
   std::printf("%zu different%s\n%s", c.sets.size() - bytes - within,
               c.tol ? "" : " (counted, not required)", examples.c_str());
 }
@@ -342,18 +347,22 @@ TEST(BuildsAgree, OnASeededCorpus) {
       << "compares another build (CUBICFIT_PROGRAM, CUBICFIT_LAUNCHER) with "
          "this one";
   const Pow pow = other_pow();
-  // What each class may differ by, for each kind of pow.
-  const auto tolerance = [pow](Tolerance windows) -> std::optional<Tolerance> {
-    return pow == Pow::other ? windows : exact;
-  };
+  const bool other = pow == Pow::other;
+  // A not-a-number made by an invalid operation takes its sign from the
+  // processor: negative on x86-64, positive on ARM.  So all-equal t, whose
+  // fits divide zero by zero, may differ in that sign on another
+  // architecture.
+  const Tolerance equal_t = other              ? one_unit
+                            : pow == Pow::same ? nan_sign_only
+                                               : exact;
   const std::optional<Tolerance> ill =
       pow == Pow::same ? std::optional<Tolerance>(exact) : std::nullopt;
   Corpus corpus;
   DataClass classes[] = {
-      {"t spread over [0, 1]", {}, tolerance(one_unit)},
-      {"all t equal", {}, tolerance(one_unit)},
+      {"t spread over [0, 1]", {}, other ? one_unit : exact},
+      {"all t equal", {}, equal_t},
       {"data that cannot be read", {}, exact},
-      {"t spread over [-3, 8]", {}, tolerance(three_units)},
+      {"t spread over [-3, 8]", {}, other ? three_units : exact},
       {"t spread over [100, 101]", {}, ill},
       {"t crowded into [0.5, 0.505]", {}, ill},
   };

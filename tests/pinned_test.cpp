@@ -66,6 +66,13 @@ const WholeRunCase whole_run_cases[] = {
     // one term, so how its power is formed shows in every x value.
     {"an outlier of 10^15 at t = 0.6", "tests/runs/outlier-at-0.6/korvanel.dat",
      "tests/runs/outlier-at-0.6", Source::golden},
+    // The example's x and y times 10^12 at parameter values where
+    // pow(t, 2) and t * t differ in their last bit (t = 0.48517613828190131
+    // among them): a compiler that turns pow(t, 2) into a multiplication
+    // changes every shape line.
+    {"squares by pow, not by multiplication",
+     "tests/runs/square-by-pow/korvanel.dat", "tests/runs/square-by-pow",
+     Source::golden},
 };
 
 TEST(PinnedBytes, WholeRunsWriteBothFilesByteForByte) {
