@@ -22,6 +22,26 @@ set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
     WORLD_READ WORLD_EXECUTE)
 
+# The browser page ships beside the program.  It is built with emscripten
+# in a build tree of its own, which the packaging presets ask for.
+option(CUBICFIT_PAGE "Build the browser page with emscripten and install it" OFF)
+if(CUBICFIT_PAGE)
+  include(ExternalProject)
+  set(page_dir ${CMAKE_BINARY_DIR}/web-page)
+  set(page_file ${page_dir}/cubicfit.html)
+  ExternalProject_Add(web_page
+    SOURCE_DIR ${PROJECT_SOURCE_DIR}
+    BINARY_DIR ${page_dir}
+    CMAKE_ARGS
+      --toolchain /usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake
+      -DCMAKE_BUILD_TYPE=Release -DCUBICFIT_TESTS=OFF
+    BUILD_COMMAND ${CMAKE_COMMAND} -E env --unset=MAKEFLAGS
+                  ${CMAKE_COMMAND} --build ${page_dir} --target page
+    BUILD_BYPRODUCTS ${page_file}
+    INSTALL_COMMAND ""
+    BUILD_ALWAYS ON)
+endif()
+
 if(WIN32)
   install(TARGETS cubicfit RUNTIME DESTINATION .)
   # The Windows texts carry the version, in the folder names they give;
@@ -42,7 +62,10 @@ if(WIN32)
                 ${CMAKE_BINARY_DIR}/doc/README-windows.txt
                 ${CMAKE_BINARY_DIR}/doc/korvanel.dat examples/plot.gp
           DESTINATION .)
-  install(FILES docs/example.png DESTINATION docs)
+  install(FILES docs/example.png docs/web-page.png DESTINATION docs)
+  if(CUBICFIT_PAGE)
+    install(FILES ${page_file} DESTINATION .)
+  endif()
   set(CPACK_GENERATOR ZIP)
   set(CPACK_PACKAGE_FILE_NAME cubicfit-${PROJECT_VERSION}-win64)
   include(CPack)
@@ -78,8 +101,12 @@ install(FILES ${CMAKE_BINARY_DIR}/doc/cubicfit.1.gz
 install(FILES packaging/copyright ${CMAKE_BINARY_DIR}/doc/changelog.gz
               README.md README.ja.md
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
-# Where the READMEs' picture link points.
-install(FILES docs/example.png DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
+# Where the READMEs' pictures link to.
+install(FILES docs/example.png docs/web-page.png
+        DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
+if(CUBICFIT_PAGE)
+  install(FILES ${page_file} DESTINATION ${CMAKE_INSTALL_DOCDIR})
+endif()
 install(FILES examples/korvanel.dat examples/plot.gp
         DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 

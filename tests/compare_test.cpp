@@ -1,17 +1,21 @@
 // Another build of the same sources against the build machine's own, on a
 // seeded corpus of generated data sets, class by class.  Both must give the
 // same exit status, console lines and files, line for line once Windows
-// line ends are turned into '\n'.  How far they may differ depends on the
-// other build's pow, which CUBICFIT_POW names:
-//   same     glibc's pow on another architecture: byte for byte, but for
-//            the sign of a not-a-number, which is the processor's
-//   variant  glibc's pow chosen for another processor: byte for byte where
-//            the data is well or moderately conditioned; on ill-conditioned
-//            data the differences are only counted
-//   other    another library's pow (Windows): each printed number within a
-//            few units of its last decimal, a not-a-number's sign aside;
-//            ill-conditioned data only counted
-// The default is `other` for the Windows build and `same` otherwise.
+// line ends are turned into '\n'.  How far they may differ depends on what
+// the other build is, which CUBICFIT_OTHER_BUILD names:
+//   arm64    glibc on another architecture: its pow returns the same bits,
+//            so everything agrees byte for byte, but for the sign of a
+//            not-a-number, which is the processor's (an invalid operation
+//            makes a negative one on x86-64, a positive one on ARM)
+//   no-fma   this program on a processor without FMA: glibc picks another
+//            variant of pow, so ill-conditioned data is only counted
+//   windows  mingw-w64's C library: its pow is not correctly rounded, so a
+//            printed number may be a few units off in its last decimal;
+//            it writes a not-a-number without its sign and reads some
+//            spellings differently; ill-conditioned data is only counted
+//   web      emscripten's C library: glibc's pow for processors without FMA;
+//            a not-a-number's sign follows the compiler's order of
+//            operations; it reads some spellings differently
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -20,6 +24,7 @@
 #include <optional>
 #include <random>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -36,16 +41,20 @@ constexpr int n_bad = 50;         // data that cannot be read
 constexpr int n_moderate = 300;   // t spread over [-3, 8]
 constexpr int n_ill = 500;        // t near 100, or crowded together
 
-enum class Pow { same, variant, other };
+enum class Other { arm64, no_fma, windows, web };
 
-// The other build's pow, from CUBICFIT_POW.
-Pow other_pow() {
-  const char *named = std::getenv("CUBICFIT_POW");
-  const std::string pow = named != nullptr ? named : "";
-  if (pow == "same") return Pow::same;
-  if (pow == "variant") return Pow::variant;
-  if (pow == "other") return Pow::other;
-  return windows_host() ? Pow::other : Pow::same;
+// The other build, from CUBICFIT_OTHER_BUILD; fails the test when unset.
+Other other_build() {
+  const char *named = std::getenv("CUBICFIT_OTHER_BUILD");
+  const std::string other = named != nullptr ? named : "";
+  if (other == "arm64") return Other::arm64;
+  if (other == "no-fma") return Other::no_fma;
+  if (other == "windows") return Other::windows;
+  if (other == "web") return Other::web;
+  throw std::runtime_error(
+      "CUBICFIT_OTHER_BUILD is not arm64, no-fma, "
+      "windows or web: '" +
+      other + "'");
 }
 
 class Corpus {
@@ -346,25 +355,35 @@ TEST(BuildsAgree, OnASeededCorpus) {
               !program_under_test().launcher.empty())
       << "compares another build (CUBICFIT_PROGRAM, CUBICFIT_LAUNCHER) with "
          "this one";
-  const Pow pow = other_pow();
-  const bool other = pow == Pow::other;
-  // A not-a-number made by an invalid operation takes its sign from the
-  // processor: negative on x86-64, positive on ARM.  So all-equal t, whose
-  // fits divide zero by zero, may differ in that sign on another
-  // architecture.
-  const Tolerance equal_t = other              ? one_unit
-                            : pow == Pow::same ? nan_sign_only
-                                               : exact;
+  const Other other = other_build();
+  const bool windows = other == Other::windows;
+  const bool glibc = other == Other::arm64 || other == Other::no_fma;
+  // A not-a-number's sign may differ where the processor or the compiler
+  // does; six equal t make the fits divide zero by zero.
+  const Tolerance equal_t = windows                  ? one_unit
+                            : other == Other::no_fma ? exact
+                                                     : nan_sign_only;
+  // Ill-conditioned data shows every last bit of pow.
   const std::optional<Tolerance> ill =
-      pow == Pow::same ? std::optional<Tolerance>(exact) : std::nullopt;
+      other == Other::arm64 ? std::optional<Tolerance>(exact) : std::nullopt;
   Corpus corpus;
   DataClass classes[] = {
-      {"t spread over [0, 1]", {}, other ? one_unit : exact},
+      {"t spread over [0, 1]", {}, windows ? one_unit : exact},
       {"all t equal", {}, equal_t},
       {"data that cannot be read", {}, exact},
-      {"t spread over [-3, 8]", {}, other ? three_units : exact},
+      {"t spread over [-3, 8]", {}, windows ? three_units : exact},
       {"t spread over [100, 101]", {}, ill},
       {"t crowded into [0.5, 0.505]", {}, ill},
+      // Spellings that C libraries read differently: the sign of "-nan",
+      // "nan(...)", and an exponent or a hexadecimal number cut short.
+      {"spellings the C libraries read differently",
+       {"-nan 1 2 3 4 5\n0 1 2 3 4 5\n0 0.2 0.4 0.6 0.8 1\n",
+        "nan(123) 1 2 3 4 5\n0 1 2 3 4 5\n0 0.2 0.4 0.6 0.8 1\n",
+        "1e 2 3 4 5 6\n0 1 2 3 4 5\n0 0.2 0.4 0.6 0.8 1\n",
+        "1e+ 2 3 4 5 6\n0 1 2 3 4 5\n0 0.2 0.4 0.6 0.8 1\n",
+        "1.5e-x 2 3 4 5 6\n0 1 2 3 4 5\n0 0.2 0.4 0.6 0.8 1\n",
+        "0x1p 2 3 4 5 6\n0 1 2 3 4 5\n0 0.2 0.4 0.6 0.8 1\n"},
+       glibc ? std::optional<Tolerance>(exact) : std::nullopt},
   };
   // Made in this order, so that each class's sets stay the same when
   // classes are added after it.
