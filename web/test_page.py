@@ -205,6 +205,19 @@ class Page(unittest.TestCase):
                     self.assertEqual(target.read_bytes(), want)
         crlf.click()
 
+    def test_speaks_japanese_first_and_english_on_request(self):
+        heading = lambda: self.driver.find_element(By.ID, "input-heading").text
+        self.assertEqual(heading(), "入力：korvanel.dat")
+        self.assertIn("データはどこにも送られません", self.driver.find_element(By.ID, "privacy").text)
+        self.driver.find_element(By.ID, "language").click()
+        try:
+            self.assertEqual(heading(), "Input: korvanel.dat")
+            self.assertEqual(self.driver.find_element(By.TAG_NAME, "html").get_attribute("lang"), "en")
+            self.assertIn("no data leaves it", self.driver.find_element(By.ID, "privacy").text)
+        finally:
+            self.driver.find_element(By.ID, "language").click()
+        self.assertEqual(heading(), "入力：korvanel.dat")
+
     def test_fits_a_phones_width(self):
         # 360 CSS pixels: a phone, or a 720-pixel window at 200 % zoom.
         self.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
