@@ -377,14 +377,12 @@ TEST(BuildsAgree, OnASeededCorpus) {
       // Spellings that C libraries read differently: the sign of "-nan",
       // "nan(...)", and an exponent or a hexadecimal number cut short.
       {"spellings the C libraries read differently",
-       {"-nan 1 2 3 4 5\n0 1 2 3 4 5\n0 0.2 0.4 0.6 0.8 1\n",
-        "nan(123) 1 2 3 4 5\n0 1 2 3 4 5\n0 0.2 0.4 0.6 0.8 1\n",
-        "1e 2 3 4 5 6\n0 1 2 3 4 5\n0 0.2 0.4 0.6 0.8 1\n",
-        "1e+ 2 3 4 5 6\n0 1 2 3 4 5\n0 0.2 0.4 0.6 0.8 1\n",
-        "1.5e-x 2 3 4 5 6\n0 1 2 3 4 5\n0 0.2 0.4 0.6 0.8 1\n",
-        "0x1p 2 3 4 5 6\n0 1 2 3 4 5\n0 0.2 0.4 0.6 0.8 1\n"},
+       {},
        glibc ? std::optional<Tolerance>(exact) : std::nullopt},
   };
+  for (const char *first : {"-nan", "nan(123)", "1e", "1e+", "1.5e-x", "0x1p"})
+    classes[6].sets.push_back(std::string(first) +
+                              " 2 3 4 5 6\n0 1 2 3 4 5\n0 0.2 0.4 0.6 0.8 1\n");
   // Made in this order, so that each class's sets stay the same when
   // classes are added after it.
   for (int i = 0; i < n_spread; ++i)
