@@ -14,3 +14,26 @@ if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
   set(ENV{SOURCE_DATE_EPOCH} "${epoch}")
 endif()
 set(ENV{TZ} UTC)
+
+# A cross build's package depends on the C library version that the
+# program's newest symbol version needs, read from the program itself.
+if(CPACK_CUBICFIT_DEPENDS_FROM)
+  execute_process(COMMAND ${CPACK_CUBICFIT_OBJDUMP} -T ${CPACK_CUBICFIT_DEPENDS_FROM}
+                  OUTPUT_VARIABLE symbols COMMAND_ERROR_IS_FATAL ANY)
+  string(REGEX MATCHALL "GLIBC_[0-9.]+" versions "${symbols}")
+  set(newest 0)
+  foreach(version IN LISTS versions)
+    string(REPLACE "GLIBC_" "" version ${version})
+    if(version VERSION_GREATER newest)
+      set(newest ${version})
+    endif()
+  endforeach()
+  if(newest VERSION_EQUAL 0)
+    message(FATAL_ERROR "${CPACK_CUBICFIT_DEPENDS_FROM} needs no C library version")
+  endif()
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6 (>= ${newest})")
+endif()
+
+# The .deb's outer archive would record the builder's umask.
+find_program(CPACK_CUBICFIT_PYTHON3 python3 PATHS /usr/bin NO_DEFAULT_PATH)
+set(CPACK_POST_BUILD_SCRIPTS ${CPACK_CUBICFIT_SOURCE_DIR}/cmake/deb-member-modes.cmake)

@@ -22,52 +22,46 @@ set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
     WORLD_READ WORLD_EXECUTE)
 
-# The browser page ships beside the program.  It is built with emscripten
-# in a build tree of its own, which the packaging presets ask for.
-option(CUBICFIT_PAGE "Build the browser page with emscripten and install it" OFF)
+# The browser page ships beside the program.  It is the web preset's,
+# built in that preset's tree, once for every tree that needs it.
+option(CUBICFIT_PAGE "Install the browser page, built with emscripten" OFF)
 if(CUBICFIT_PAGE)
-  include(ExternalProject)
-  set(page_dir ${CMAKE_BINARY_DIR}/web-page)
-  set(page_file ${page_dir}/cubicfit.html)
-  ExternalProject_Add(web_page
-    SOURCE_DIR ${PROJECT_SOURCE_DIR}
-    BINARY_DIR ${page_dir}
-    CMAKE_ARGS
-      --toolchain /usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake
-      -DCMAKE_BUILD_TYPE=Release -DCUBICFIT_TESTS=OFF
-    BUILD_COMMAND ${CMAKE_COMMAND} -E env --unset=MAKEFLAGS
-                  ${CMAKE_COMMAND} --build ${page_dir} --target page
-    BUILD_BYPRODUCTS ${page_file}
-    INSTALL_COMMAND ""
-    BUILD_ALWAYS ON)
+  set(CUBICFIT_PAGE_TREE ${PROJECT_SOURCE_DIR}/build/web CACHE PATH
+      "Build tree of the browser page (the web preset's)")
+  set(page_file ${CUBICFIT_PAGE_TREE}/cubicfit.html)
+  add_custom_target(web_page ALL
+    COMMAND ${CMAKE_COMMAND} -DSOURCE=${PROJECT_SOURCE_DIR} -DPRESET=web
+            -DTREE=${CUBICFIT_PAGE_TREE} -DTARGETS=page
+            -P ${PROJECT_SOURCE_DIR}/cmake/shared_tree.cmake
+    BYPRODUCTS ${page_file}
+    USES_TERMINAL
+    VERBATIM)
 endif()
 
 if(WIN32)
   install(TARGETS cubicfit RUNTIME DESTINATION .)
-  # The Windows texts carry the version, in the folder names they give;
-  # they keep their Windows line ends.  The guide is in UTF-8 with a
-  # byte-order mark, which every Notepad reads right, and named to sort
-  # first in the folder.
-  configure_file(packaging/guide-ja.txt.in ${CMAKE_BINARY_DIR}/doc/guide-ja.txt
-                 @ONLY NEWLINE_STYLE CRLF)
-  configure_file(packaging/README-windows.txt.in
-                 ${CMAKE_BINARY_DIR}/doc/README-windows.txt
-                 @ONLY NEWLINE_STYLE CRLF)
-  # The example as a Windows user's own files are: with CRLF line ends.
-  configure_file(examples/korvanel.dat ${CMAKE_BINARY_DIR}/doc/korvanel.dat
-                 @ONLY NEWLINE_STYLE CRLF)
-  install(FILES ${CMAKE_BINARY_DIR}/doc/guide-ja.txt
-          DESTINATION . RENAME "00_はじめにお読みください.txt")
-  install(FILES README.md README.ja.md LICENSE
-                ${CMAKE_BINARY_DIR}/doc/README-windows.txt
-                ${CMAKE_BINARY_DIR}/doc/korvanel.dat examples/plot.gp
-          DESTINATION .)
+  # Every text file of the zip has Windows line ends, as Notepad and a
+  # Windows user's own files have them; the texts carry the version in the
+  # folder names they give.  The guide is in UTF-8 with a byte-order mark,
+  # which every Notepad reads right, and named to sort first in the folder.
+  set(zip_texts
+      "packaging/guide-ja.txt.in=00_はじめにお読みください.txt"
+      "packaging/README-windows.txt.in=README-windows.txt"
+      "README.md=README.md" "README.ja.md=README.ja.md" "LICENSE=LICENSE"
+      "examples/korvanel.dat=korvanel.dat" "examples/plot.gp=plot.gp")
+  foreach(entry IN LISTS zip_texts)
+    string(REGEX MATCH "^([^=]+)=(.+)$" matched "${entry}")
+    configure_file(${CMAKE_MATCH_1} ${CMAKE_BINARY_DIR}/zip/${CMAKE_MATCH_2}
+                   @ONLY NEWLINE_STYLE CRLF)
+    install(FILES ${CMAKE_BINARY_DIR}/zip/${CMAKE_MATCH_2} DESTINATION .)
+  endforeach()
   install(FILES docs/example.png docs/web-page.png DESTINATION docs)
   if(CUBICFIT_PAGE)
     install(FILES ${page_file} DESTINATION .)
   endif()
   set(CPACK_GENERATOR ZIP)
-  set(CPACK_PACKAGE_FILE_NAME cubicfit-${PROJECT_VERSION}-win64)
+  set(zip_name cubicfit-${PROJECT_VERSION}-win64)
+  set(CPACK_PACKAGE_FILE_NAME ${zip_name})
   include(CPack)
   return()
 endif()
@@ -113,12 +107,13 @@ install(FILES examples/korvanel.dat examples/plot.gp
 set(CPACK_GENERATOR DEB)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
+set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${cubicfit_deb_arch})
 if(CMAKE_CROSSCOMPILING)
-  # dpkg-shlibdeps knows the build machine's libraries only.  The program
-  # needs the C library alone, and no symbol version newer than 2.34
-  # (.ci/run checks the binary for that).
-  set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE arm64)
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6 (>= 2.34)")
+  # dpkg-shlibdeps knows the build machine's libraries only: the package's
+  # dependency is computed from the program's own symbol versions when
+  # cpack runs (cmake/cpack-reproducible.cmake).
+  set(CPACK_CUBICFIT_DEPENDS_FROM ${CMAKE_BINARY_DIR}/cubicfit)
+  set(CPACK_CUBICFIT_OBJDUMP ${CMAKE_OBJDUMP})
 else()
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 endif()

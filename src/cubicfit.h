@@ -7,6 +7,7 @@
 #ifndef CUBICFIT_H
 #define CUBICFIT_H
 
+#include <cmath>
 #include <cstdio>
 
 // Samples per data set.
@@ -61,10 +62,18 @@ void lsq_fit(const double (&t)[n_samples], const double (&v)[n_samples],
 // Writes the formula line of the cubic with coefficients c to fout: the
 // label, the terms from t^3 down to t^0, and a line end.  c[3] carries its
 // own sign; every lower term is "+ |c[k]|" when c[k] > 0 and "- |c[k]|"
-// otherwise (zero and not-a-number included).
+// otherwise (zero and not-a-number included).  A not-a-number is written
+// without a sign.
 //   c     in      coefficients, c[k] of t^k
 //   fout  in/out  one line appended
 void write_formula(const double (&c)[n_coef], std::FILE *fout);
+
+// v, or v without its sign when v is not a number.  Which operand's NaN an
+// operation passes on, and with which sign, is up to the processor and the
+// compiler's order of operations; printed through this, every computed NaN
+// is written "nan" on every build.
+//   v  in  a computed value about to be printed
+inline double unsigned_nan(double v) { return std::isnan(v) ? std::fabs(v) : v; }
 
 // Fits x against t into coef_x, then y against t into coef_y, appending
 // the two formula lines to fout in that order.
@@ -75,7 +84,7 @@ void fit_xy(const double (&x)[n_samples], const double (&y)[n_samples],
 
 // Evaluates x(s) and y(s) with coefficients cx and cy at s = 0.05, 0.10,
 // ..., 1.05 (s accumulated by repeated addition of the step) and writes one
-// "%lf\t%lf\n" line per point to fout1.
+// "%lf\t%lf\n" line per point to fout1, a not-a-number without a sign.
 //   cx, cy  in      coefficients, element k of t^k
 //   fout1   in/out  21 lines appended
 void write_shape(const double (&cx)[n_coef], const double (&cy)[n_coef],

@@ -43,7 +43,7 @@ void write_formula(const double (&c)[n_coef], std::FILE *fout) {
       "2"
       "\x8f\xe6\x8b\xdf\x8e\x97\x8e\xae\x82\xcdy=",
       fout);
-  std::fprintf(fout, "%5.2f x^%d ", c[degree], degree);
+  std::fprintf(fout, "%5.2f x^%d ", unsigned_nan(c[degree]), degree);
   for (int k = degree - 1; k >= 0; --k) {
     if (c[k] > 0.0) {
       std::fprintf(fout, "+ %5.2f x^%d ", c[k], k);

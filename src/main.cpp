@@ -43,21 +43,31 @@ int main() {
   if (fin == nullptr) {
     return fail(not_found, input_name);
   }
-  // The report is first opened for appending, which proves it writable
-  // without emptying it: a shape file that cannot be opened (held open by
-  // a spreadsheet, a directory of that name) must not cost the report of
-  // the last good run.  Only then is the report truncated.
+  // Both outputs are first opened for appending, which proves each
+  // writable without emptying it, and only then truncated, report first.
+  // So a shape file that cannot be opened (held open by a spreadsheet, a
+  // directory of that name) costs no report of the last good run, and a
+  // report that can be appended to but not emptied (append-only, mapped
+  // into another program's memory) costs no shape file.
   std::FILE *fout = std::fopen(report_name, "a");
   if (fout == nullptr) {
     return fail(not_created, report_name);
   }
-  std::FILE *fout1 = std::fopen(shape_name, "w");
+  std::FILE *fout1 = std::fopen(shape_name, "a");
   if (fout1 == nullptr) {
     return fail(not_created, shape_name);
   }
-  fout = std::freopen(report_name, "w", fout);
+  // Closed and opened again rather than reopened: a failed freopen leaves
+  // its stream neither open nor freed.
+  std::fclose(fout);
+  fout = std::fopen(report_name, "w");
   if (fout == nullptr) {
     return fail(not_created, report_name);
+  }
+  std::fclose(fout1);
+  fout1 = std::fopen(shape_name, "w");
+  if (fout1 == nullptr) {
+    return fail(not_created, shape_name);
   }
 
   const bool data_read = fit_files(fin, fout, fout1);

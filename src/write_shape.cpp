@@ -21,6 +21,6 @@ void write_shape(const double (&cx)[n_coef], const double (&cy)[n_coef],
       y = cy[j] * w + y;
       w *= s;
     }
-    std::fprintf(fout1, "%lf\t%lf\n", x, y);
+    std::fprintf(fout1, "%lf\t%lf\n", unsigned_nan(x), unsigned_nan(y));
   }
 }

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "program.h"
+#include "harness.h"
 #include "support.h"
 
 namespace {
@@ -82,7 +82,7 @@ TEST(PinnedBytes, WholeRunsWriteBothFilesByteForByte) {
     const std::string dir = k.expected;
     Scratch s;
     s.write(input_name, source_file(k.input));
-    const Scratch::Result r = s.run();
+    const Result r = s.run();
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(s.read(report_name),
@@ -164,7 +164,7 @@ TEST(PinnedBytes, AccuracyTableOfTheReadmeHolds) {
     if (!holds_here(row.source)) continue;
     Scratch s;
     s.write(input_name, accuracy_input(row));
-    const Scratch::Result r = s.run();
+    const Result r = s.run();
     EXPECT_EQ(r.status, 0);
     std::string warnings;
     for (int w = 0; w < row.warnings; ++w) warnings += singular_warning();

@@ -92,6 +92,12 @@ const ConstantCase constant_cases[] = {
      {nan, 0, 0, 0},
      {0, inf, 0, -1},
      "nan\tinf\n"},
+    // -nan * w + y keeps the sign bit of the NaN on x86-64; whatever a
+    // processor does with it, the line has no sign.
+    {"a not-a-number is written without its sign",
+     {-nan, 0, 0, 0},
+     {0, 0, 0, -nan},
+     "nan\tnan\n"},
     // 1/128 and 3/128 end in a 5 at the seventh decimal: exact ties.
     {"exact ties at the sixth decimal round to even",
      {0x1p-7, 0, 0, 0},

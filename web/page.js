@@ -199,7 +199,9 @@
     }
   }
 
+  let drawnWidth = 0;
   function show(input, r) {
+    drawnWidth = window.innerWidth;
     const lines = sjis.decode(r.stdout).split('\n').filter((l) => l !== '');
     const warned = lines.length > 0;
     $('status').className = r.status === 0 ? '' : 'failed';
@@ -428,10 +430,15 @@
   });
   $('save-report').addEventListener('click', () => last && save('output_curve.dat', last.result.report));
   $('save-shape').addEventListener('click', () => last && save('output_shape.dat', last.result.shape));
+  // A new width redraws the result once the resizing has settled, and only
+  // if it was drawn for another width: a result shown since is not
+  // replaced under whoever is reading it.
   let resizing = 0;
   window.addEventListener('resize', () => {
     clearTimeout(resizing);
-    resizing = setTimeout(() => last && show(last.input, last.result), 150);
+    resizing = setTimeout(() => {
+      if (last && drawnWidth !== window.innerWidth) show(last.input, last.result);
+    }, 150);
   });
 
   applyLanguage();

@@ -1,9 +1,11 @@
-// The browser page's program under node, started like the native one:
-//   node run-node.js /path/to/cubicfit.js
-// in a folder with korvanel.dat.  The three files of the folder go into
-// the module's file system, the program runs, its output files come back
-// into the folder, its stdout bytes go to stdout and its status is this
-// process's.  The end-to-end comparison drives the web build through it.
+// The end-to-end harness's batch runner for the page's program: one node
+// process runs it in many folders.
+//   node run-node.js [--arg WORD]... LOADER DIR...
+// LOADER is the module's cubicfit.js, with cubicfit.wasm beside it.  For
+// each DIR in turn, the three files of the folder go into a fresh
+// instance's file system, main runs once, the output files it made come
+// back into the folder, and its standard output goes to DIR/.stdout and
+// its exit status to DIR/.status.  Exits with 0, or 2 for a usage error.
 'use strict';
 const fs = require('fs');
 const path = require('path');
@@ -11,24 +13,44 @@ const {makeCubicfitRunner} = require(path.join(__dirname, 'run.js'));
 
 const names = ['korvanel.dat', 'output_curve.dat', 'output_shape.dat'];
 
-async function main() {
-  const loader = path.resolve(process.argv[2]);
-  const factory = require(loader);
+async function main(argv) {
+  const args = [];
+  let i = 0;
+  for (; i + 1 < argv.length && argv[i].startsWith('--'); i += 2) {
+    if (argv[i] !== '--arg') {
+      console.error(`run-node.js: cannot ${argv[i]} here`);
+      return 2;
+    }
+    args.push(argv[i + 1]);
+  }
+  if (i >= argv.length) {
+    console.error('run-node.js: no loader');
+    return 2;
+  }
+  const loader = path.resolve(argv[i]);
   const wasm = await WebAssembly.compile(
       fs.readFileSync(loader.replace(/\.js$/, '.wasm')));
-  const files = {};
-  for (const name of names) {
-    files[name] = fs.existsSync(name) ? fs.readFileSync(name) : null;
+  const run = makeCubicfitRunner(require(loader), wasm);
+  for (const dir of argv.slice(i + 1)) {
+    const files = {};
+    for (const name of names) {
+      const file = path.join(dir, name);
+      files[name] = fs.existsSync(file) && fs.statSync(file).isFile() ?
+          fs.readFileSync(file) : null;
+    }
+    const r = await run(files, args);
+    for (const [name, bytes] of [[names[1], r.report], [names[2], r.shape]]) {
+      if (bytes !== null) fs.writeFileSync(path.join(dir, name), bytes);
+    }
+    fs.writeFileSync(path.join(dir, '.stdout'), r.stdout);
+    fs.writeFileSync(path.join(dir, '.status'), `${r.status}\n`);
   }
-  const r = await makeCubicfitRunner(factory, wasm)(files);
-  for (const [name, bytes] of [[names[1], r.report], [names[2], r.shape]]) {
-    if (bytes !== null) fs.writeFileSync(name, bytes);
-  }
-  fs.writeSync(1, r.stdout);
-  process.exitCode = r.status;
+  return 0;
 }
 
-main().catch((e) => {
+main(process.argv.slice(2)).then((code) => {
+  process.exitCode = code;
+}, (e) => {
   console.error(e);
   process.exitCode = 125;
 });

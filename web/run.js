@@ -7,13 +7,14 @@
 
 // factory: the emscripten module factory (createCubicfit).
 // wasm: the compiled WebAssembly.Module, shared by every instance.
-// Returns runFiles(files) -> Promise<{status, stdout, report, shape}>,
-// where files maps a file name to its bytes (Uint8Array) and report and
+// Returns runFiles(files, args) -> Promise<{status, stdout, report, shape}>,
+// where files maps a file name to its bytes (Uint8Array, or null for no
+// such file), args are main's arguments (none by default), and report and
 // shape are Uint8Array, or null when the run left no such file.
 function makeCubicfitRunner(factory, wasm) {
   const reportName = 'output_curve.dat';
   const shapeName = 'output_shape.dat';
-  return async function runFiles(files) {
+  return async function runFiles(files, args = []) {
     const stdout = [];
     let status = null;
     const instance = await factory({
@@ -44,7 +45,7 @@ function makeCubicfitRunner(factory, wasm) {
       if (bytes !== null) instance.FS.writeFile(name, bytes);
     }
     try {
-      const returned = instance.callMain([]);
+      const returned = instance.callMain(args);
       if (status === null) status = returned;
     } catch (e) {
       if (!(e && e.name === 'ExitStatus')) throw e;

@@ -1,11 +1,13 @@
 #!/usr/bin/env python3
 """The browser page, opened from disk in headless Chromium.
 
-    test_page.py PAGE NATIVE_PROGRAM SOURCE_DIR SCREENSHOT
+    test_page.py PAGE SOURCE_DIR SCREENSHOT
 
 Drives Debian's Chromium through chromedriver (python3-selenium) with no
-network: the page's program must give the native program's bytes,
-status and messages; the page must show the report, the plot and the
+network: the page's program must give the bytes, status and messages
+worked out for each case (the comparison under node checks the same
+program against the native one on a whole corpus); the page must show
+the report, the plot and the
 points, save both files with the program's bytes (CRLF on request),
 explain a failure, and make no network request.  SCREENSHOT is where the
 page, as a Japanese user first sees it, is saved.
@@ -15,10 +17,8 @@ import json
 import os
 import pathlib
 import shutil
-import subprocess
 import sys
 import tempfile
-import time
 import unittest
 
 from selenium import webdriver
@@ -28,34 +28,52 @@ from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 from selenium.webdriver.support.ui import WebDriverWait
 
-PAGE, NATIVE, SOURCE, SCREENSHOT = sys.argv[1:5]
-del sys.argv[1:5]
+PAGE, SOURCE, SCREENSHOT = sys.argv[1:4]
+del sys.argv[1:4]
 
 EXAMPLE = pathlib.Path(SOURCE, "examples", "korvanel.dat").read_bytes()
 CUBIC = b"1 0.7890625 0.625 0.25 -0.5 -2\n" \
         b"150 149.875 149.390625 147.4375 144.328125 140.25\n" \
         b"0 0.125 0.25 0.5 0.75 1\n"
-# Each data file the page is given, by what a user might have saved.
+EXPECTED = pathlib.Path(SOURCE, "tests", "runs", "example")
+EXAMPLE_REPORT = EXPECTED.joinpath("output_curve.utf8").read_text(encoding="utf-8").encode("cp932")
+EXAMPLE_SHAPE = EXPECTED.joinpath("output_shape.dat").read_bytes()
+
+
+def sjis(text):
+    return text.encode("cp932")
+
+
+def echo(*lines):
+    """The report's echo sections for the x, y and t value lines."""
+    return b"".join(sjis(f"ベクトル{name}は次の通りです\n") + line.encode("ascii")
+                    for name, line in zip("xyt", lines))
+
+
+ZEROS = " 0.00\t 0.00\t 0.00\t 0.00\t 0.00\t 0.00\t\n"
+UNREADABLE = sjis("データが読み込めません : korvanel.dat \n")
+NAN_FORMULA = sjis("最小2乗近似式はy=") + b"  nan x^3 -   nan x^2 -   nan x^1 -   nan x^0 \n"
+# Each data file the page is given, by what a user might have saved, with
+# the status, standard output, report and shape file worked out by hand.
 CASES = {
-    "short data": b"1 2 3 4 5 6\n7 8 9\n",
-    "unreadable data": b"1,2,3,4,5,6\n7,8,9,10,11,12\n0,0.2,0.4,0.6,0.8,1\n",
-    "UTF-8 with a byte-order mark": b"\xef\xbb\xbf" + CUBIC,
+    "short data": (b"1 2 3 4 5 6\n7 8 9\n", 1, UNREADABLE,
+                   echo(" 1.00\t 2.00\t 3.00\t 4.00\t 5.00\t 6.00\t\n",
+                        " 7.00\t 8.00\t 9.00\t 0.00\t 0.00\t 0.00\t\n", ZEROS), b""),
+    "unreadable data": (b"1,2,3,4,5,6\n7,8,9,10,11,12\n0,0.2,0.4,0.6,0.8,1\n", 1, UNREADABLE,
+                        echo(" 1.00\t 0.00\t 0.00\t 0.00\t 0.00\t 0.00\t\n", ZEROS, ZEROS), b""),
+    "UTF-8 with a byte-order mark": (b"\xef\xbb\xbf" + EXAMPLE, 0, b"", EXAMPLE_REPORT, EXAMPLE_SHAPE),
     "UTF-16 with a byte-order mark (Notepad's Unicode)":
-        b"\xff\xfe" + CUBIC.decode("ascii").encode("utf-16-le"),
-    "six equal t": b"1 2 3 4 5 6\n6 5 4 3 2 1\n1 1 1 1 1 1\n",
+        (b"\xff\xfe" + EXAMPLE.decode("ascii").encode("utf-16-le"), 1, UNREADABLE,
+         echo(ZEROS, ZEROS, ZEROS), b""),
+    # The second pivot of both fits is exactly zero: one warning a fit,
+    # and every coefficient and point not a number.
+    "six equal t": (b"1 2 3 4 5 6\n6 5 4 3 2 1\n1 1 1 1 1 1\n", 0,
+                    2 * sjis("入力した行列は正則ではない!!\n"),
+                    echo(" 1.00\t 2.00\t 3.00\t 4.00\t 5.00\t 6.00\t\n",
+                         " 6.00\t 5.00\t 4.00\t 3.00\t 2.00\t 1.00\t\n",
+                         " 1.00\t 1.00\t 1.00\t 1.00\t 1.00\t 1.00\t\n") + 2 * NAN_FORMULA,
+                    21 * b"nan\tnan\n"),
 }
-
-
-def native_run(data):
-    """The native program's status, stdout and files for `data`."""
-    with tempfile.TemporaryDirectory() as folder:
-        pathlib.Path(folder, "korvanel.dat").write_bytes(data)
-        done = subprocess.run([NATIVE], cwd=folder, stdout=subprocess.PIPE, check=False)
-        files = {}
-        for name in ("output_curve.dat", "output_shape.dat"):
-            path = pathlib.Path(folder, name)
-            files[name] = path.read_bytes() if path.exists() else None
-        return done.returncode, done.stdout, files["output_curve.dat"], files["output_shape.dat"]
 
 
 class Page(unittest.TestCase):
@@ -121,30 +139,19 @@ class Page(unittest.TestCase):
             lambda d: d.execute_script("return window.cubicfitRuns") > runs)
 
     def test_example_gives_the_linux_bytes_and_shows_the_report(self):
-        expected = pathlib.Path(SOURCE, "tests", "runs", "example")
-        report = expected.joinpath("output_curve.utf8").read_text(encoding="utf-8").encode("cp932")
-        shape = expected.joinpath("output_shape.dat").read_bytes()
-        self.assertEqual(self.run_in_page(EXAMPLE), (0, b"", report, shape))
+        self.assertEqual(self.run_in_page(EXAMPLE), (0, b"", EXAMPLE_REPORT, EXAMPLE_SHAPE))
         self.run_text(EXAMPLE.decode("ascii"))
         shown = self.driver.find_element(By.ID, "report").text
         self.assertIn("ベクトルxは次の通りです", shown)
         self.assertIn("最小2乗近似式はy= 0.46 x^3 -  1.68 x^2 +  6.22 x^1 -  0.02 x^0", shown)
 
-    def test_each_file_gives_the_native_programs_result(self):
-        # The sign of a not-a-number (after six equal t) follows the order
-        # the compiler gives the operations; it is left out of the
-        # comparison.
-        unsigned = lambda f: None if f is None else f.replace(b"-nan", b"nan")
-        for name, data in CASES.items():
+    def test_each_file_gives_the_programs_result(self):
+        for name, (data, *want) in CASES.items():
             with self.subTest(name):
-                status, stdout, report, shape = self.run_in_page(data)
-                want = native_run(data)
-                self.assertEqual((status, stdout), want[:2])
-                self.assertEqual((unsigned(report), unsigned(shape)),
-                                 (unsigned(want[2]), unsigned(want[3])))
+                self.assertEqual(self.run_in_page(data), tuple(want))
 
     def test_a_failure_shows_its_message_and_what_to_do(self):
-        self.open_file("korvanel.dat", CASES["UTF-16 with a byte-order mark (Notepad's Unicode)"])
+        self.open_file("korvanel.dat", CASES["UTF-16 with a byte-order mark (Notepad's Unicode)"][0])
         status = self.driver.find_element(By.ID, "status").text
         self.assertIn("終了コード 1", status)
         messages = self.driver.find_element(By.ID, "messages").text
@@ -156,7 +163,7 @@ class Page(unittest.TestCase):
         self.assertEqual(self.driver.find_element(By.ID, "messages").text, "")
 
     def test_a_warning_is_explained(self):
-        self.run_text(CASES["six equal t"].decode("ascii"))
+        self.run_text(CASES["six equal t"][0].decode("ascii"))
         self.assertIn("警告", self.driver.find_element(By.ID, "status").text)
         messages = self.driver.find_element(By.ID, "messages").text
         self.assertEqual(messages.count("入力した行列は正則ではない!!"), 2)
@@ -173,7 +180,7 @@ class Page(unittest.TestCase):
         points = [tuple(map(float, p.split(",")))
                   for p in plot.find_element(By.CSS_SELECTOR, "polyline.curve").get_attribute("points").split()]
         shape = [tuple(map(float, line.split("\t")))
-                 for line in native_run(EXAMPLE)[3].decode("ascii").splitlines()]
+                 for line in EXAMPLE_SHAPE.decode("ascii").splitlines()]
         self.assertEqual(len(points), 21)
         # Each point on screen is an affine image of its shape file point.
         (px0, py0), (px1, py1) = points[0], points[-1]
@@ -187,7 +194,7 @@ class Page(unittest.TestCase):
 
     def test_saved_files_have_the_programs_bytes(self):
         self.run_text(EXAMPLE.decode("ascii"))
-        _, _, report, shape = native_run(EXAMPLE)
+        report, shape = EXAMPLE_REPORT, EXAMPLE_SHAPE
         crlf = self.driver.find_element(By.ID, "crlf")
         for windows in (False, True):
             if crlf.is_selected() != windows:
@@ -198,10 +205,12 @@ class Page(unittest.TestCase):
                     target = pathlib.Path(self.downloads, name)
                     if target.exists():
                         target.unlink()
-                    self.driver.find_element(By.ID, button).click()
-                    WebDriverWait(self.driver, 10).until(lambda d: target.exists() and target.stat().st_size > 0)
-                    time.sleep(0.2)
                     want = expected.replace(b"\n", b"\r\n") if windows else expected
+                    self.driver.find_element(By.ID, button).click()
+                    # Chromium writes a download under another name and
+                    # renames it when it is whole.
+                    WebDriverWait(self.driver, 10).until(
+                        lambda d: target.exists() and target.stat().st_size == len(want))
                     self.assertEqual(target.read_bytes(), want)
         crlf.click()
 
@@ -218,12 +227,19 @@ class Page(unittest.TestCase):
             self.driver.find_element(By.ID, "language").click()
         self.assertEqual(heading(), "入力：korvanel.dat")
 
+    def at_width(self, width):
+        """Waits until the page is laid out `width` CSS pixels wide, then
+        shows a run drawn for that width, which no later redraw replaces."""
+        WebDriverWait(self.driver, 10).until(
+            lambda d: d.execute_script("return window.innerWidth") == width)
+        self.run_text(EXAMPLE.decode("ascii"))
+
     def test_fits_a_phones_width(self):
         # 360 CSS pixels: a phone, or a 720-pixel window at 200 % zoom.
         self.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
             "width": 360, "height": 800, "deviceScaleFactor": 2, "mobile": True})
         try:
-            self.run_text(EXAMPLE.decode("ascii"))
+            self.at_width(360)
             self.assertLessEqual(self.driver.execute_script(
                 "return document.documentElement.scrollWidth"), 360)
             plot = self.driver.find_element(By.CSS_SELECTOR, "#plot svg")
@@ -233,7 +249,7 @@ class Page(unittest.TestCase):
                 self.assertLessEqual(element.rect["x"] + element.rect["width"], 360, control)
         finally:
             self.driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
-            self.run_text(EXAMPLE.decode("ascii"))
+            self.at_width(1000)
 
     def test_every_control_has_a_label_and_takes_the_keyboard(self):
         for control in ("data", "file", "equal", "crlf"):

@@ -1,11 +1,17 @@
 // The built program, run in fresh scratch directories: whole output files
 // byte for byte, console messages, exit status, and which files a failure
 // leaves behind.
-#include "program.h"
+#include "harness.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <string>
 
@@ -45,7 +51,7 @@ std::string cubic_report() {
 std::string cubic_shape() { return host_text(shape_file(cubic_x, cubic_y)); }
 
 // A complete run on the exact cubic: status 0, silence, both files whole.
-void expect_cubic_run(const Scratch &s, const Scratch::Result &r) {
+void expect_cubic_run(const Scratch &s, const Result &r) {
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(s.read(report_name), cubic_report());
@@ -58,7 +64,7 @@ TEST(Program, IgnoresArgumentsAndOverwritesLongerFiles) {
   const std::string stale(100000, 'z');
   s.write(report_name, stale);
   s.write(shape_name, stale);
-  expect_cubic_run(s, s.run({"--help", "other.dat"}));
+  expect_cubic_run(s, s.run({{"--help", "other.dat"}}));
 }
 
 struct LayoutCase {
@@ -105,7 +111,7 @@ void expect_unreadable(const std::string &input, const std::string &x,
   Scratch s;
   s.write(input_name, input);
   s.write(shape_name, "old shape\n");
-  const Scratch::Result r = s.run();
+  const Result r = s.run();
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, message("データが読み込めません", input_name));
   EXPECT_EQ(s.read(report_name), echo(x, y, t));
@@ -295,7 +301,7 @@ TEST(Program, FailuresEndWithStatusOneAndNameTheirCause) {
     SCOPED_TRACE(k.name);
     Scratch s;
     k.arrange(s);
-    const Scratch::Result r = s.run();
+    const Result r = s.run();
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, message(k.japanese, k.file));
     EXPECT_EQ(s.read(report_name), k.report);
@@ -303,39 +309,71 @@ TEST(Program, FailuresEndWithStatusOneAndNameTheirCause) {
   }
 }
 
-// A file held open by another program without sharing, as Excel holds a
-// shape file it plots, cannot be opened on Windows; the helper
-// CUBICFIT_HOLD_OPEN names holds it while the program runs.
-struct HeldCase {
-  const char *held;
+// Sets or clears the append-only attribute of a file (root, on a file
+// system that has it, such as ext4); false with errno when it cannot.
+bool set_append_only(const std::filesystem::path &path, bool on) {
+  const int fd = open(path.c_str(), O_RDONLY);
+  if (fd < 0) return false;
+  int flags = 0;
+  bool done = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+  flags = on ? flags | FS_APPEND_FL : flags & ~FS_APPEND_FL;
+  done = done && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+  close(fd);
+  return done;
+}
+
+// A report that can be appended to but not emptied costs neither file of
+// the last good run: here append-only; on Windows, mapped into another
+// program's memory below.
+TEST(Program, ReportThatCannotBeEmptiedCostsNoShapeFile) {
+  Scratch s;
+  s.write(input_name, cubic_input);
+  s.write(report_name, "old report\n");
+  s.write(shape_name, "old shape\n");
+  const std::filesystem::path report = s.dir() / report_name;
+  if (!set_append_only(report, true))
+    GTEST_SKIP() << "cannot make a file append-only here: "
+                 << std::strerror(errno);
+  const Result r = s.run();
+  set_append_only(report, false);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, message("ファイルが作成できません", report_name));
+  EXPECT_EQ(s.read(report_name), "old report\n");
+  EXPECT_EQ(s.read(shape_name), "old shape\n");
+}
+
+// On Windows, a file held open by another program without sharing, as
+// Excel holds a shape file it plots, cannot be opened at all; one mapped
+// into memory can be opened for appending but not truncated.  The batch
+// runner of the Windows build holds or maps the file while the program
+// runs.
+struct BusyCase {
+  const char *name;
+  RunOptions busy;
   const char *file;  // the one the message names
-  std::optional<std::string> report;
-  std::optional<std::string> shape;
 };
 
-TEST(Program, FileHeldOpenByAnotherProgramCostsNoReport) {
-  const char *helper = std::getenv("CUBICFIT_HOLD_OPEN");
-  if (!windows_host() || helper == nullptr)
-    GTEST_SKIP() << "needs the Windows build and CUBICFIT_HOLD_OPEN";
+TEST(Program, FileBusyInAnotherProgramCostsNeitherFile) {
+  if (!windows_host())
+    GTEST_SKIP() << "needs the Windows build and its batch runner";
   const std::string old_report = crlf("old report\n");
   const std::string old_shape = crlf("old shape\n");
-  const HeldCase cases[] = {
-      {shape_name, shape_name, old_report, old_shape},
-      {report_name, report_name, old_report, old_shape},
+  const BusyCase cases[] = {
+      {"shape file held open", {{}, shape_name, ""}, shape_name},
+      {"report held open", {{}, report_name, ""}, report_name},
+      {"report mapped into memory", {{}, "", report_name}, report_name},
   };
-  const Program holder{program_under_test().launcher, helper, true};
-  for (const HeldCase &k : cases) {
-    SCOPED_TRACE(k.held);
+  for (const BusyCase &k : cases) {
+    SCOPED_TRACE(k.name);
     Scratch s;
     s.write(input_name, cubic_input);
     s.write(report_name, old_report);
     s.write(shape_name, old_shape);
-    const Scratch::Result r =
-        s.run({k.held, windows_path(program_under_test().path)}, holder);
+    const Result r = s.run(k.busy);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, message("ファイルが作成できません", k.file));
-    EXPECT_EQ(s.read(report_name), k.report);
-    EXPECT_EQ(s.read(shape_name), k.shape);
+    EXPECT_EQ(s.read(report_name), old_report);
+    EXPECT_EQ(s.read(shape_name), old_shape);
   }
 }
 
@@ -374,7 +412,7 @@ TEST(Program, WriteLostInsideTheBufferIsAFailure) {
     Scratch s;
     s.write(input_name, k.input);
     s.link(k.lost, "/dev/full");
-    const Scratch::Result r = s.run();
+    const Result r = s.run();
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, message("ファイルが作成できません", k.lost));
     EXPECT_EQ(count(s.read(k.kept).value_or(""), host_text("\n")),
@@ -388,7 +426,7 @@ TEST(Program, SingularSystemWarnsOncePerFitAndStillFinishes) {
           "1 0.7890625 0.625 0.25 -0.5 -2\n"
           "150 149.875 149.390625 147.4375 144.328125 140.25\n"
           "1 1 1 1 1 1\n");
-  const Scratch::Result r = s.run();
+  const Result r = s.run();
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, host_text(singular_warning() + singular_warning()));
   const std::string report = s.read(report_name).value_or("");
@@ -402,6 +440,9 @@ TEST(Program, SingularSystemWarnsOncePerFitAndStillFinishes) {
   const std::string shape = s.read(shape_name).value_or("");
   EXPECT_EQ(count(shape, host_text("\n")), 21);
   EXPECT_EQ(count(shape, "nan"), 42);
+  // Which NaN the processor passes on, and with which sign, is its own:
+  // none is written with a sign.
+  EXPECT_EQ(count(report + shape, "-nan"), 0);
 }
 
 }  // namespace

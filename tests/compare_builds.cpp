@@ -1,26 +1,30 @@
-// Another build of the same sources against the build machine's own, on a
-// seeded corpus of generated data sets, class by class.  Both must give the
-// same exit status, console lines and files, line for line once Windows
-// line ends are turned into '\n'.  How far they may differ depends on what
-// the other build is, which CUBICFIT_OTHER_BUILD names:
-//   arm64    glibc on another architecture: its pow returns the same bits,
-//            so everything agrees byte for byte, but for the sign of a
-//            not-a-number, which is the processor's (an invalid operation
-//            makes a negative one on x86-64, a positive one on ARM)
-//   no-fma   this program on a processor without FMA: glibc picks another
-//            variant of pow, so ill-conditioned data is only counted
+// Another build of the same sources against the reference build (the
+// build machine's own, see harness.h), on a seeded corpus of generated data
+// sets, class by class.  Both must give the same exit status, console lines
+// and files, byte for byte once Windows line ends are turned into '\n',
+// except where the other build's C library computes pow or reads a number
+// differently.  CUBICFIT_BUILD names the build, and so how far it may
+// differ:
 //   windows  mingw-w64's C library: its pow is not correctly rounded, so a
 //            printed number may be a few units off in its last decimal;
-//            it writes a not-a-number without its sign and reads some
-//            spellings differently; ill-conditioned data is only counted
-//   web      emscripten's C library: glibc's pow for processors without FMA;
-//            a not-a-number's sign follows the compiler's order of
-//            operations; it reads some spellings differently
+//            it reads some spellings differently; ill-conditioned data is
+//            only counted
+//   no-fma   this program on a processor without FMA: glibc picks another
+//            variant of pow, so ill-conditioned data is only counted
+//   web      emscripten's C library: glibc's pow for processors without
+//            FMA, so ill-conditioned data is only counted; it reads some
+//            spellings differently, which are counted
+//   any other (arm64, clang, the g++ presets): glibc's pow, which returns
+//            the same bits everywhere, so every class agrees byte for byte
+// The counts must be those of the README's table of the builds.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <memory>
 #include <optional>
 #include <random>
 #include <sstream>
@@ -28,7 +32,7 @@
 #include <string>
 #include <vector>
 
-#include "program.h"
+#include "harness.h"
 #include "support.h"
 
 namespace {
@@ -41,20 +45,29 @@ constexpr int n_bad = 50;         // data that cannot be read
 constexpr int n_moderate = 300;   // t spread over [-3, 8]
 constexpr int n_ill = 500;        // t near 100, or crowded together
 
-enum class Other { arm64, no_fma, windows, web };
+// What the build under test is, from CUBICFIT_BUILD.
+struct Build {
+  std::string name;
+  bool windows;  // mingw-w64's pow and %lf
+  bool no_fma;   // glibc's other pow
+  bool web;      // emscripten's %lf
+};
 
-// The other build, from CUBICFIT_OTHER_BUILD; fails the test when unset.
-Other other_build() {
-  const char *named = std::getenv("CUBICFIT_OTHER_BUILD");
-  const std::string other = named != nullptr ? named : "";
-  if (other == "arm64") return Other::arm64;
-  if (other == "no-fma") return Other::no_fma;
-  if (other == "windows") return Other::windows;
-  if (other == "web") return Other::web;
-  throw std::runtime_error(
-      "CUBICFIT_OTHER_BUILD is not arm64, no-fma, "
-      "windows or web: '" +
-      other + "'");
+Build build_under_test() {
+  const char *named = std::getenv("CUBICFIT_BUILD");
+  const std::string name = named != nullptr ? named : "";
+  if (name.empty())
+    throw std::runtime_error("CUBICFIT_BUILD names no build");
+  return {name, name == "windows", name == "no-fma", name == "web"};
+}
+
+// The README's column for the build.
+std::string readme_column(const Build &b) {
+  if (b.windows) return "Windows";
+  if (b.no_fma) return "no FMA";
+  if (b.web) return "page";
+  if (b.name == "arm64") return "arm64";
+  return "other Linux builds";
 }
 
 class Corpus {
@@ -182,17 +195,12 @@ std::optional<Fixed> fixed_of(const std::string &word) {
 
 // How far two builds' texts may differ.
 struct Tolerance {
-  int units;      // in the last decimal of each printed number
-  bool nan_sign;  // "-nan" may stand for "nan"
+  int units;  // in the last decimal of each printed number
 };
 
-bool words_agree(std::string a, std::string b, const Tolerance &tol) {
+bool words_agree(const std::string &a, const std::string &b,
+                 const Tolerance &tol) {
   if (a == b) return true;
-  if (tol.nan_sign) {
-    if (a == "-nan") a = "nan";
-    if (b == "-nan") b = "nan";
-    if (a == b) return true;
-  }
   const std::optional<Fixed> x = fixed_of(a);
   const std::optional<Fixed> y = fixed_of(b);
   return x && y && x->decimals == y->decimals &&
@@ -222,10 +230,9 @@ bool texts_agree(const std::string &a, const std::string &b,
   }
 }
 
-constexpr Tolerance one_unit{1, true};
-constexpr Tolerance three_units{3, true};
-constexpr Tolerance exact{0, false};
-constexpr Tolerance nan_sign_only{0, true};
+constexpr Tolerance one_unit{1};
+constexpr Tolerance three_units{3};
+constexpr Tolerance exact{0};
 
 struct AgreementCase {
   const char *name;
@@ -251,8 +258,6 @@ const AgreementCase agreement_cases[] = {
     {"one unit across the decimal point", " 9.99\t\n", "10.00\t\n", one_unit,
      true},
     {"the sign of a not-a-number", "-nan\t-nan\n", "nan\tnan\n", one_unit,
-     true},
-    {"the sign of a not-a-number where it must agree", "-nan\n", "nan\n", exact,
      false},
     {"other decimals", "0.10\n", "0.1\n", one_unit, false},
     {"other words", "x^3\n", "x^2\n", one_unit, false},
@@ -277,11 +282,23 @@ struct Outcome {
   std::optional<std::string> shape;
 };
 
-Outcome run(const Program &program, const std::string &data) {
-  Scratch s;
-  s.write(input_name, data);
-  const Scratch::Result r = s.run({}, program);
-  return {r.status, r.out, s.read(report_name), s.read(shape_name)};
+// Every data set run by the program, side by side.
+std::vector<Outcome> run_each(const Program &program,
+                              const std::vector<std::string> &sets) {
+  std::vector<std::unique_ptr<Scratch>> folders;
+  std::vector<const Scratch *> dirs;
+  for (const std::string &data : sets) {
+    folders.push_back(std::make_unique<Scratch>());
+    folders.back()->write(input_name, data);
+    dirs.push_back(folders.back().get());
+  }
+  const std::vector<Result> results = run_all(dirs, program);
+  std::vector<Outcome> outcomes;
+  for (size_t i = 0; i < sets.size(); ++i)
+    outcomes.push_back({results[i].status, results[i].out,
+                        folders[i]->read(report_name),
+                        folders[i]->read(shape_name)});
+  return outcomes;
 }
 
 enum class Agreement { bytes, within, none };
@@ -311,74 +328,116 @@ Agreement compare(const Outcome &mine, const Outcome &other,
 // One class of data sets and how far the builds may differ on it; nullopt:
 // no expectation, the differences are only counted.
 struct DataClass {
-  const char *kind;
+  const char *kind;  // as the README's table names it, after the count
   std::vector<std::string> sets;
   std::optional<Tolerance> tol;
 };
 
-// Runs both builds on each data set of the class and prints how they
-// agreed.
-void expect_agreement(const DataClass &c) {
-  int bytes = 0;
-  int within = 0;
+// How the builds agreed on one class.
+struct Tally {
+  int bytes = 0;   // the same byte for byte (line ends aside)
+  int within = 0;  // within the tolerance
+  int other = 0;   // neither
+};
+
+// Compares the outcomes of one class and prints how they agreed.
+Tally expect_agreement(const DataClass &c, const Outcome *mine,
+                       const Outcome *other) {
+  Tally n;
   int shown = 0;
   std::string examples;
-  for (const std::string &data : c.sets) {
+  for (size_t i = 0; i < c.sets.size(); ++i) {
     std::string example;
     const Agreement a =
-        compare(run(linux_build(), data), run(program_under_test(), data),
-                c.tol.value_or(exact), example);
+        compare(mine[i], other[i], c.tol.value_or(exact), example);
     if (c.tol) {
       EXPECT_NE(a, Agreement::none) << "the builds disagree on:\n"
-                                    << data << example;
+                                    << c.sets[i] << example;
     }
-    bytes += a == Agreement::bytes;
-    within += a == Agreement::within;
+    n.bytes += a == Agreement::bytes;
+    n.within += a == Agreement::within;
+    n.other += a == Agreement::none;
     if (a != Agreement::bytes && shown++ < 2)
-      examples += "  on\n" + data + example;
+      examples += "  on\n" + c.sets[i] + example;
   }
-  std::printf(
-      "%s: %zu data sets, %d the same byte for byte (line ends aside), ",
-      c.kind, c.sets.size(), bytes);
+  std::printf("%zu %s: %d the same byte for byte (line ends aside), ",
+              c.sets.size(), c.kind, n.bytes);
   if (c.tol && c.tol->units > 0)
-    std::printf("%d within %d unit%s of the last decimal%s, ", within,
-                c.tol->units, c.tol->units == 1 ? "" : "s",
-                c.tol->nan_sign ? " or a not-a-number's sign" : "");
-  else if (c.tol && c.tol->nan_sign)
-    std::printf("%d differing only in a not-a-number's sign, ", within);
-  std::printf("%zu different%s\n%s", c.sets.size() - bytes - within,
+    std::printf("%d within %d unit%s of the last decimal, ", n.within,
+                c.tol->units, c.tol->units == 1 ? "" : "s");
+  std::printf("%d different%s\n%s", n.other,
               c.tol ? "" : " (counted, not required)", examples.c_str());
+  return n;
+}
+
+std::vector<std::string> cells(const std::string &row) {
+  std::vector<std::string> c;
+  std::istringstream in(row);
+  std::string cell;
+  std::getline(in, cell, '|');  // before the first bar
+  while (std::getline(in, cell, '|')) {
+    const size_t first = cell.find_first_not_of(' ');
+    const size_t last = cell.find_last_not_of(' ');
+    c.push_back(first == std::string::npos
+                    ? ""
+                    : cell.substr(first, last - first + 1));
+  }
+  if (!c.empty() && c.back().empty()) c.pop_back();  // after the last bar
+  return c;
+}
+
+// The README's table of the builds: each row's first cell, mapped to the
+// row's cells.
+std::vector<std::vector<std::string>> readme_builds_table() {
+  std::ifstream in(std::string(CUBICFIT_SOURCE_DIR) + "/README.md");
+  EXPECT_TRUE(in) << "cannot read README.md";
+  std::vector<std::vector<std::string>> rows;
+  bool inside = false;
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("## ", 0) == 0) inside = line == "## How the builds compare";
+    if (inside && line.rfind("|", 0) == 0 && line.rfind("|---", 0) != 0)
+      rows.push_back(cells(line));
+  }
+  return rows;
+}
+
+// The README's count for this build and class, or "" if it has none.
+std::string readme_count(const std::vector<std::vector<std::string>> &table,
+                         const std::string &column, const std::string &row) {
+  if (table.empty()) return "";
+  const std::vector<std::string> &head = table.front();
+  const auto at = std::find(head.begin(), head.end(), column);
+  if (at == head.end()) return "";
+  const size_t k = static_cast<size_t>(at - head.begin());
+  for (const std::vector<std::string> &r : table)
+    if (!r.empty() && r.front() == row && k < r.size()) return r[k];
+  return "";
 }
 
 TEST(BuildsAgree, OnASeededCorpus) {
-  ASSERT_TRUE(program_under_test().path != linux_build().path ||
-              !program_under_test().launcher.empty())
+  const Program &other = program_under_test();
+  ASSERT_TRUE(other.path != reference_build().path || !other.launcher.empty())
       << "compares another build (CUBICFIT_PROGRAM, CUBICFIT_LAUNCHER) with "
-         "this one";
-  const Other other = other_build();
-  const bool windows = other == Other::windows;
-  const bool glibc = other == Other::arm64 || other == Other::no_fma;
-  // A not-a-number's sign may differ where the processor or the compiler
-  // does; six equal t make the fits divide zero by zero.
-  const Tolerance equal_t = windows                  ? one_unit
-                            : other == Other::no_fma ? exact
-                                                     : nan_sign_only;
+         "the reference";
+  const Build build = build_under_test();
   // Ill-conditioned data shows every last bit of pow.
+  const bool other_pow = build.windows || build.no_fma || build.web;
   const std::optional<Tolerance> ill =
-      other == Other::arm64 ? std::optional<Tolerance>(exact) : std::nullopt;
+      other_pow ? std::nullopt : std::optional<Tolerance>(exact);
+  const bool other_scanf = build.windows || build.web;
   Corpus corpus;
   DataClass classes[] = {
-      {"t spread over [0, 1]", {}, windows ? one_unit : exact},
-      {"all t equal", {}, equal_t},
-      {"data that cannot be read", {}, exact},
-      {"t spread over [-3, 8]", {}, windows ? three_units : exact},
-      {"t spread over [100, 101]", {}, ill},
-      {"t crowded into [0.5, 0.505]", {}, ill},
+      {"with t spread over [0, 1]", {}, build.windows ? one_unit : exact},
+      {"with all six t equal", {}, exact},
+      {"that cannot be read", {}, exact},
+      {"with t spread over [−3, 8]", {}, build.windows ? three_units : exact},
+      {"with t spread over [100, 101]", {}, ill},
+      {"with t crowded into [0.5, 0.505]", {}, ill},
       // Spellings that C libraries read differently: the sign of "-nan",
       // "nan(...)", and an exponent or a hexadecimal number cut short.
-      {"spellings the C libraries read differently",
+      {"with a spelling that C libraries read differently",
        {},
-       glibc ? std::optional<Tolerance>(exact) : std::nullopt},
+       other_scanf ? std::nullopt : std::optional<Tolerance>(exact)},
   };
   for (const char *first : {"-nan", "nan(123)", "1e", "1e+", "1.5e-x", "0x1p"})
     classes[6].sets.push_back(std::string(first) +
@@ -401,7 +460,24 @@ TEST(BuildsAgree, OnASeededCorpus) {
   for (int i = 0; i < n_ill; ++i)
     classes[5].sets.push_back(corpus.values() + corpus.values() +
                               corpus.parameters(500000, 5000, 6));
-  for (const DataClass &c : classes) expect_agreement(c);
+
+  std::vector<std::string> all;
+  for (const DataClass &c : classes)
+    all.insert(all.end(), c.sets.begin(), c.sets.end());
+  const std::vector<Outcome> mine = run_each(reference_build(), all);
+  const std::vector<Outcome> theirs = run_each(other, all);
+  const auto table = readme_builds_table();
+  const std::string column = readme_column(build);
+  std::printf("%s against the reference build:\n", build.name.c_str());
+  size_t at = 0;
+  for (const DataClass &c : classes) {
+    const Tally n = expect_agreement(c, &mine[at], &theirs[at]);
+    at += c.sets.size();
+    const std::string row = std::to_string(c.sets.size()) + " " + c.kind;
+    EXPECT_EQ(readme_count(table, column, row), std::to_string(n.bytes))
+        << "README.md, \"How the builds compare\", column \"" << column
+        << "\", row \"" << row << "\": put the figure this run measured";
+  }
 }
 
 }  // namespace

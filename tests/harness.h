@@ -1,0 +1,114 @@
+// The end-to-end harness: runs a build of the program in fresh scratch
+// folders, many side by side, and reads back what it left there.  Every
+// build's end-to-end suite and the builds' comparison run through it.
+//
+// The program under test and how to start it come from the environment,
+// so the same cases run against every build:
+//   CUBICFIT_PROGRAM   the executable (default: the reference build)
+//   CUBICFIT_LAUNCHER  words, separated by '|', put before the program for
+//                      each run, such as an emulator (default: none)
+//   CUBICFIT_BATCH     words, separated by '|', of a runner that takes many
+//                      folders in one start (default: none); see below
+//   CUBICFIT_HOST      "windows" for CRLF line ends, Windows paths and
+//                      file semantics; anything else, or unset, for Linux
+//   CUBICFIT_BUILD     the name of the build under test (compare_builds)
+//   CUBICFIT_JOBS      runs at once (default: the number of processors)
+//
+// A batch runner is called as
+//   RUNNER [--arg WORD]... [--hold FILE | --map FILE] PROGRAM DIR...
+// and runs PROGRAM (with the WORDs as its arguments) once in each DIR, in
+// turn, writing its standard output to DIR/.stdout and its exit status, in
+// decimal, to DIR/.status; --hold keeps DIR/FILE open without sharing and
+// --map keeps it mapped into memory while the program runs.
+#ifndef CUBICFIT_TEST_HARNESS_H
+#define CUBICFIT_TEST_HARNESS_H
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+extern const char *const input_name;
+extern const char *const report_name;
+extern const char *const shape_name;
+
+// A build of the program and how to start it.
+struct Program {
+  std::vector<std::string> launcher;  // put before path for each run
+  std::vector<std::string> batch;     // or: a batch runner, as above
+  std::string path;
+  bool windows;  // built for Windows: CRLF line ends, Windows file semantics
+};
+
+// The build every other is compared with: the Linux build of the harness's
+// own tree, or the one CUBICFIT_REFERENCE names.
+Program reference_build();
+
+// The build the environment names, by default reference_build().
+const Program &program_under_test();
+
+// True when the program under test is the Windows build.
+bool windows_host();
+
+// utf8 converted to `charset` with iconv(3) on the build machine; throws,
+// failing the test at once, when it cannot be converted.
+std::string encode(const std::string &utf8, const char *charset);
+
+// utf8 converted to CP932 (Shift_JIS), as the program writes its texts.
+std::string sjis(const std::string &utf8);
+
+// text with every '\n' replaced by "\r\n".
+std::string crlf(const std::string &text);
+
+// text with every '\n' replaced by the host's line end: what the program
+// writes for `text` through a text-mode stream.
+std::string host_text(const std::string &text);
+
+// The console line "<japanese> : <file> \n" in Shift_JIS, with the host's
+// line end.
+std::string message(const char *japanese, const char *file);
+
+// What one run leaves behind.
+struct Result {
+  int status;       // exit status, or -1 when the program did not exit
+  std::string out;  // everything it wrote to standard output
+};
+
+// How a run is made, beyond the folder it runs in.
+struct RunOptions {
+  std::vector<std::string> args;  // the program's arguments
+  std::string hold;  // a file of the folder held open without sharing
+  std::string map;   // a file of the folder mapped into memory
+};
+
+// A fresh directory, removed with everything in it at the end of the test.
+class Scratch {
+ public:
+  Scratch();
+  ~Scratch();
+  Scratch(const Scratch &) = delete;
+  Scratch &operator=(const Scratch &) = delete;
+
+  const std::filesystem::path &dir() const { return dir_; }
+  void write(const char *name, const std::string &text) const;
+  // The file's bytes, or nothing when there is no regular file of that name
+  // (none at all, a directory, or a link to a device).
+  std::optional<std::string> read(const char *name) const;
+  void make_dir(const char *name) const;
+  void link(const char *name, const char *target) const;
+
+  // Runs a program, by default the one under test, in this directory.
+  Result run(const RunOptions &options = {},
+             const Program &program = program_under_test()) const;
+
+ private:
+  std::filesystem::path dir_;
+};
+
+// Runs the program once in each of the folders, as many at once as there
+// are jobs; the results in the folders' order.
+std::vector<Result> run_all(const std::vector<const Scratch *> &folders,
+                            const Program &program,
+                            const RunOptions &options = {});
+
+#endif
