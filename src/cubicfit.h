@@ -73,7 +73,9 @@ void write_formula(const double (&c)[n_coef], std::FILE *fout);
 // compiler's order of operations; printed through this, every computed NaN
 // is written "nan" on every build.
 //   v  in  a computed value about to be printed
-inline double unsigned_nan(double v) { return std::isnan(v) ? std::fabs(v) : v; }
+inline double unsigned_nan(double v) {
+  return std::isnan(v) ? std::fabs(v) : v;
+}
 
 // Fits x against t into coef_x, then y against t into coef_y, appending
 // the two formula lines to fout in that order.

@@ -56,8 +56,7 @@ struct Build {
 Build build_under_test() {
   const char *named = std::getenv("CUBICFIT_BUILD");
   const std::string name = named != nullptr ? named : "";
-  if (name.empty())
-    throw std::runtime_error("CUBICFIT_BUILD names no build");
+  if (name.empty()) throw std::runtime_error("CUBICFIT_BUILD names no build");
   return {name, name == "windows", name == "no-fma", name == "web"};
 }
 
@@ -378,9 +377,8 @@ std::vector<std::string> cells(const std::string &row) {
   while (std::getline(in, cell, '|')) {
     const size_t first = cell.find_first_not_of(' ');
     const size_t last = cell.find_last_not_of(' ');
-    c.push_back(first == std::string::npos
-                    ? ""
-                    : cell.substr(first, last - first + 1));
+    c.push_back(
+        first == std::string::npos ? "" : cell.substr(first, last - first + 1));
   }
   if (!c.empty() && c.back().empty()) c.pop_back();  // after the last bar
   return c;

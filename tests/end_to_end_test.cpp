@@ -1,8 +1,6 @@
 // The built program, run in fresh scratch directories: whole output files
 // byte for byte, console messages, exit status, and which files a failure
 // leaves behind.
-#include "harness.h"
-
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <linux/fs.h>
@@ -15,6 +13,7 @@
 #include <optional>
 #include <string>
 
+#include "harness.h"
 #include "support.h"
 
 namespace {
@@ -64,7 +63,7 @@ TEST(Program, IgnoresArgumentsAndOverwritesLongerFiles) {
   const std::string stale(100000, 'z');
   s.write(report_name, stale);
   s.write(shape_name, stale);
-  expect_cubic_run(s, s.run({{"--help", "other.dat"}}));
+  expect_cubic_run(s, s.run({{"--help", "other.dat"}, "", ""}));
 }
 
 struct LayoutCase {

@@ -76,8 +76,8 @@ const Program &program_under_test() {
   static const Program program{
       words(setting("CUBICFIT_LAUNCHER", "")),
       words(setting("CUBICFIT_BATCH", "")),
-      setting("CUBICFIT_PROGRAM", setting("CUBICFIT_REFERENCE", CUBICFIT_EXE)
-                                      .c_str()),
+      setting("CUBICFIT_PROGRAM",
+              setting("CUBICFIT_REFERENCE", CUBICFIT_EXE).c_str()),
       setting("CUBICFIT_HOST", "") == "windows"};
   return program;
 }
@@ -227,8 +227,10 @@ std::vector<std::string> batch_command(const Program &program,
     command.push_back("--arg");
     command.push_back(arg);
   }
-  if (!options.hold.empty()) command.insert(command.end(), {"--hold", options.hold});
-  if (!options.map.empty()) command.insert(command.end(), {"--map", options.map});
+  if (!options.hold.empty())
+    command.insert(command.end(), {"--hold", options.hold});
+  if (!options.map.empty())
+    command.insert(command.end(), {"--map", options.map});
   command.push_back(path(program.path));
   for (const fs::path &dir : dirs) command.push_back(path(dir.string()));
   return command;
@@ -261,8 +263,7 @@ std::vector<int> run_batches(const Program &program, const RunOptions &options,
 }  // namespace
 
 std::vector<Result> run_all(const std::vector<const Scratch *> &folders,
-                            const Program &program,
-                            const RunOptions &options) {
+                            const Program &program, const RunOptions &options) {
   if (program.batch.empty() && !(options.hold.empty() && options.map.empty()))
     throw std::runtime_error("holding a file needs a batch runner");
   std::vector<fs::path> dirs;
@@ -298,7 +299,8 @@ std::vector<Result> run_all(const std::vector<const Scratch *> &folders,
       status[i] = got[k];
       const bool foreign = !program.launcher.empty() || !program.batch.empty();
       const bool silent =
-          got[k] == -1 || (got[k] != 0 && file_text(dirs[i] / stdout_name).empty());
+          got[k] == -1 ||
+          (got[k] != 0 && file_text(dirs[i] / stdout_name).empty());
       if (foreign && silent && attempt < retries) again.push_back(i);
     }
     if (!again.empty())

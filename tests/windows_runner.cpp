@@ -30,16 +30,17 @@ struct Busy {
 };
 
 bool hold(Busy &busy, const std::string &path) {
-  busy.file = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0,
-                          nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  busy.file =
+      CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   return busy.file != INVALID_HANDLE_VALUE;
 }
 
 bool map(Busy &busy, const std::string &path) {
-  busy.file = CreateFileA(
-      path.c_str(), GENERIC_READ | GENERIC_WRITE,
-      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  busy.file =
+      CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE,
+                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (busy.file == INVALID_HANDLE_VALUE) return false;
   busy.mapping =
       CreateFileMappingA(busy.file, nullptr, PAGE_READWRITE, 0, 0, nullptr);
@@ -59,9 +60,9 @@ std::string command_line(const std::string &program,
 // Runs the command in dir; false when it could not be started.
 bool run_in(const std::string &dir, std::string command, DWORD &status) {
   SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-  HANDLE out = CreateFileA((dir + "\\.stdout").c_str(), GENERIC_WRITE, 0,
-                           &inherit, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                           nullptr);
+  HANDLE out =
+      CreateFileA((dir + "\\.stdout").c_str(), GENERIC_WRITE, 0, &inherit,
+                  CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (out == INVALID_HANDLE_VALUE) return false;
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
