@@ -45,7 +45,7 @@ if(WIN32)
   # folder names they give.  The guide is in UTF-8 with a byte-order mark,
   # which every Notepad reads right, and named to sort first in the folder.
   set(zip_texts
-      "packaging/guide-ja.txt.in=00_はじめにお読みください.txt"
+      "packaging/00_はじめにお読みください.txt.in=00_はじめにお読みください.txt"
       "packaging/README-windows.txt.in=README-windows.txt"
       "README.md=README.md" "README.ja.md=README.ja.md" "LICENSE=LICENSE"
       "examples/korvanel.dat=korvanel.dat" "examples/plot.gp=plot.gp")

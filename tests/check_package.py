@@ -38,7 +38,7 @@ import zipfile
 GUIDE = "00_はじめにお読みください.txt"
 # The zip's text files, as configured from their sources with CRLF.
 ZIP_TEXTS = {
-    GUIDE: None,  # configured from packaging/guide-ja.txt.in
+    GUIDE: None,  # configured from packaging/, with the version
     "README-windows.txt": None,
     "README.md": "README.md",
     "README.ja.md": "README.ja.md",
