@@ -30,6 +30,7 @@ namespace {
 // What a batch runner leaves in each folder beside the program's files.
 constexpr char stdout_name[] = ".stdout";
 constexpr char status_name[] = ".status";
+constexpr char stderr_name[] = ".stderr";
 // Silent failures of a launcher tried again, as below.
 constexpr int retries = 2;
 
@@ -162,9 +163,11 @@ Result Scratch::run(const RunOptions &options, const Program &program) const {
 
 namespace {
 // Starts `command` in `dir` with standard input from /dev/null and standard
-// output into dir/.stdout; -1 when it cannot be started.  posix_spawn, not
+// output into dir/.stdout; standard error too, into dir/.stderr, when
+// `own_stderr` is false; -1 when it cannot be started.  posix_spawn, not
 // fork: a large (sanitized) heap costs nothing to start a child from.
-pid_t start(const std::vector<std::string> &command, const fs::path &dir) {
+pid_t start(const std::vector<std::string> &command, const fs::path &dir,
+            bool own_stderr) {
   std::vector<char *> argv;
   for (const std::string &word : command)
     argv.push_back(const_cast<char *>(word.c_str()));
@@ -176,6 +179,9 @@ pid_t start(const std::vector<std::string> &command, const fs::path &dir) {
                                    O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, stdout_name,
                                    O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (!own_stderr)
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, stderr_name,
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
   pid_t pid = -1;
   const int failed =
       posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
@@ -187,14 +193,14 @@ pid_t start(const std::vector<std::string> &command, const fs::path &dir) {
 // of each, -1 for one that did not exit or could not start.
 std::vector<int> run_side_by_side(
     const std::vector<std::vector<std::string>> &commands,
-    const std::vector<fs::path> &dirs) {
+    const std::vector<fs::path> &dirs, bool own_stderr) {
   std::vector<int> status(commands.size(), -1);
   std::map<pid_t, size_t> running;
   size_t next = 0;
   const size_t at_once = static_cast<size_t>(jobs());
   while (next < commands.size() || !running.empty()) {
     while (next < commands.size() && running.size() < at_once) {
-      const pid_t pid = start(commands[next], dirs[next]);
+      const pid_t pid = start(commands[next], dirs[next], own_stderr);
       if (pid < 0)
         ADD_FAILURE() << "cannot start " << commands[next][0];
       else
@@ -252,7 +258,12 @@ std::vector<int> run_batches(const Program &program, const RunOptions &options,
     commands.push_back(batch_command(program, options, share));
     where.push_back(share.front());
   }
-  run_side_by_side(commands, where);
+  // A batch runner's standard error goes to a file, which is shown here:
+  // what an emulator leaves running after it (wine's server and services)
+  // would hold a pipe open, and whoever reads the pipe would wait for them.
+  run_side_by_side(commands, where, false);
+  for (const fs::path &dir : where)
+    std::fputs(file_text(dir / stderr_name).c_str(), stderr);
   std::vector<int> status;
   for (const fs::path &dir : dirs) {
     const std::string said = file_text(dir / status_name);
@@ -289,7 +300,7 @@ std::vector<Result> run_all(const std::vector<const Scratch *> &folders,
         command.insert(command.end(), options.args.begin(), options.args.end());
         commands.push_back(command);
       }
-      got = run_side_by_side(commands, these);
+      got = run_side_by_side(commands, these, true);
     } else {
       got = run_batches(program, options, these);
     }
