@@ -7,10 +7,15 @@
 
 // factory: the emscripten module factory (createCubicfit).
 // wasm: the compiled WebAssembly.Module, shared by every instance.
-// Returns runFiles(files, args) -> Promise<{status, stdout, report, shape}>,
-// where files maps a file name to its bytes (Uint8Array, or null for no
-// such file), args are main's arguments (none by default), and report and
-// shape are Uint8Array, or null when the run left no such file.
+// Returns runFiles(files, args) -> Promise<{status, stdout, report, shape,
+// samples, coefficients}>, where files maps a file name to its bytes
+// (Uint8Array, or null for no such file) and args are main's arguments
+// (none by default).  report and shape are Uint8Array, or null when the
+// run left no such file.  samples is {x, y, t}, three Float64Array(6) of
+// what the program's reader reads (0 where a conversion fails);
+// coefficients is {x, y}, two Float64Array(4) of the doubles the program
+// fitted, element k of t^k, or null when it fitted nothing (the data
+// could not be read, or the run failed).
 function makeCubicfitRunner(factory, wasm) {
   const reportName = 'output_curve.dat';
   const shapeName = 'output_shape.dat';
@@ -44,6 +49,14 @@ function makeCubicfitRunner(factory, wasm) {
     for (const [name, bytes] of Object.entries(files)) {
       if (bytes !== null) instance.FS.writeFile(name, bytes);
     }
+    // The samples are read before main runs, by the program's own reader;
+    // the coefficients are where the program's fit leaves them.
+    const allRead = instance._cubicfit_read_samples() === 1;
+    const doubles = (pointer, n) => Float64Array.from(
+        instance.HEAPF64.subarray(pointer / 8, pointer / 8 + n));
+    const read = doubles(instance._cubicfit_samples(), 18);
+    const coefX = instance._cubicfit_coef_x();
+    const coefY = instance._cubicfit_coef_y();
     try {
       const returned = instance.callMain(args);
       if (status === null) status = returned;
@@ -51,7 +64,7 @@ function makeCubicfitRunner(factory, wasm) {
       if (!(e && e.name === 'ExitStatus')) throw e;
       status = e.status;
     }
-    const read = (name) => {
+    const file = (name) => {
       try {
         return instance.FS.readFile(name);
       } catch (e) {
@@ -61,8 +74,11 @@ function makeCubicfitRunner(factory, wasm) {
     return {
       status,
       stdout: Uint8Array.from(stdout),
-      report: read(reportName),
-      shape: read(shapeName),
+      report: file(reportName),
+      shape: file(shapeName),
+      samples: {x: read.slice(0, 6), y: read.slice(6, 12), t: read.slice(12, 18)},
+      coefficients: allRead && status === 0 ?
+          {x: doubles(coefX, 4), y: doubles(coefY, 4)} : null,
     };
   };
 }

@@ -1,0 +1,476 @@
+// The browser page, opened from disk, in one engine:
+//   node test_page.mjs ENGINE PAGE SOURCE_DIR SCREENSHOT
+// ENGINE is chromium (Debian's /usr/bin/chromium) or firefox (Debian's
+// /usr/bin/firefox-esr, over WebDriver BiDi); both are driven by
+// puppeteer-core, found through NODE_PATH.  The same cases run in both.
+// Expected results are worked out by hand or come from tests/runs; the
+// comparison under node checks the same program against the native one
+// on a whole corpus.  SCREENSHOT is where the page, as a Japanese user
+// first sees it, is saved.
+import assert from 'node:assert/strict';
+import {execFileSync} from 'node:child_process';
+import {createHash} from 'node:crypto';
+import {createRequire} from 'node:module';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import {after, before, describe, it} from 'node:test';
+import {pathToFileURL} from 'node:url';
+
+const require = createRequire(path.join(process.env.NODE_PATH || '.', 'x.js'));
+const puppeteer = require('puppeteer-core');
+const axePath = require.resolve('axe-core/axe.min.js');
+
+const [engine, pagePath, source, screenshot] = process.argv.slice(2);
+const browsers = {
+  chromium: {browser: 'chrome', executablePath: '/usr/bin/chromium',
+    args: ['--no-sandbox', '--disable-gpu']},
+  firefox: {browser: 'firefox', executablePath: '/usr/bin/firefox-esr', args: []},
+};
+if (!browsers[engine] || !pagePath) {
+  console.error('usage: node test_page.mjs chromium|firefox PAGE SOURCE_DIR SCREENSHOT');
+  process.exit(2);
+}
+const pageUrl = pathToFileURL(path.resolve(pagePath)).href;
+
+// Shift_JIS of the program's fixed texts, from the build machine's iconv
+// (tests/runs keeps the report in UTF-8 for that reason).
+const cp932 = (text) => execFileSync('iconv', ['-f', 'UTF-8', '-t', 'CP932'], {input: text});
+const ascii = (text) => Buffer.from(text, 'ascii');
+
+const example = fs.readFileSync(path.join(source, 'examples', 'korvanel.dat'));
+const runs = path.join(source, 'tests', 'runs');
+const exampleReport = cp932(fs.readFileSync(path.join(runs, 'example', 'output_curve.utf8')));
+const exampleShape = fs.readFileSync(path.join(runs, 'example', 'output_shape.dat'));
+const scaled = fs.readFileSync(path.join(runs, 'example-1e12', 'korvanel.dat'));
+
+const echo = (...lines) => Buffer.concat(['x', 'y', 't'].map(
+    (name, k) => Buffer.concat([cp932(`ベクトル${name}は次の通りです\n`), ascii(lines[k])])));
+const zeros = ' 0.00\t 0.00\t 0.00\t 0.00\t 0.00\t 0.00\t\n';
+const unreadable = cp932('データが読み込めません : korvanel.dat \n');
+const nanFormula = Buffer.concat([cp932('最小2乗近似式はy='),
+  ascii('  nan x^3 -   nan x^2 -   nan x^1 -   nan x^0 \n')]);
+const utf16 = Buffer.concat([Buffer.from([0xff, 0xfe]), Buffer.from(example.toString('ascii'), 'utf16le')]);
+
+// Each input, by what a user might have given, with the status, standard
+// output, report and shape file worked out by hand (null: no such file).
+const runCases = [
+  ['the bundled example', example, 0, Buffer.alloc(0), exampleReport, exampleShape],
+  ['short data', ascii('1 2 3 4 5 6\n7 8 9\n'), 1, unreadable,
+    echo(' 1.00\t 2.00\t 3.00\t 4.00\t 5.00\t 6.00\t\n', ' 7.00\t 8.00\t 9.00\t 0.00\t 0.00\t 0.00\t\n', zeros),
+    Buffer.alloc(0)],
+  ['an empty file', Buffer.alloc(0), 1, unreadable, echo(zeros, zeros, zeros), Buffer.alloc(0)],
+  ['no file at all', null, 1, cp932('ファイルが見つかりません : korvanel.dat \n'), null, null],
+  ['UTF-8 with a byte-order mark', Buffer.concat([Buffer.from([0xef, 0xbb, 0xbf]), example]), 0,
+    Buffer.alloc(0), exampleReport, exampleShape],
+  ['UTF-16 with a byte-order mark', utf16, 1, unreadable, echo(zeros, zeros, zeros), Buffer.alloc(0)],
+  // The second pivot of both fits is exactly zero: one warning a fit, and
+  // every coefficient and point not a number.
+  ['six equal t', ascii('1 2 3 4 5 6\n6 5 4 3 2 1\n1 1 1 1 1 1\n'), 0,
+    Buffer.concat([cp932('入力した行列は正則ではない!!\n'), cp932('入力した行列は正則ではない!!\n')]),
+    Buffer.concat([echo(' 1.00\t 2.00\t 3.00\t 4.00\t 5.00\t 6.00\t\n', ' 6.00\t 5.00\t 4.00\t 3.00\t 2.00\t 1.00\t\n',
+        ' 1.00\t 1.00\t 1.00\t 1.00\t 1.00\t 1.00\t\n'), nanFormula, nanFormula]),
+    ascii('nan\tnan\n'.repeat(21))],
+];
+
+// Inputs with the codes the page must give for them.
+const spreadsheetRows = ascii('0\t0\t0\r\n1.1\t1.6\t0.2\r\n2.3\t2.1\t0.4\r\n3.2\t1.9\t0.6\r\n' +
+    '4.1\t2.3\t0.8\r\n5\t3.4\t1\r\n');
+const warningCases = [
+  ['the bundled example', example, []],
+  ['six rows of x, y, t pasted from a spreadsheet', spreadsheetRows, ['rows']],
+  ['a sample too large for a double', ascii('1e999 1 2 3 4 5\n0 1 2 3 4 5\n0 0.2 0.4 0.6 0.8 1\n'), ['not-finite']],
+  ['three distinct t', ascii('0 1 2 3 4 5\n5 4 3 2 1 0\n0 0 0.5 0.5 1 1\n'), ['distinct-t']],
+  ['UTF-16 (Notepad\'s Unicode)', utf16, ['utf16']],
+  ['six equal t', ascii('1 2 3 4 5 6\n6 5 4 3 2 1\n1 1 1 1 1 1\n'), ['distinct-t', 'not-finite']],
+];
+
+// Inputs with the samples the program reads from them, worked out by hand
+// (every value here is exact in binary, or a decimal read correctly
+// rounded).
+const sampleCases = [
+  ['hexadecimal and exponents', ascii('0x1p-2 1e1 -2.5 0 3 4\n1 2 3 4 5 6\n0 0.25 0.5 0.75 1 1.5\n'),
+    [0.25, 10, -2.5, 0, 3, 4], [1, 2, 3, 4, 5, 6], [0, 0.25, 0.5, 0.75, 1, 1.5]],
+  ['a word read up to where it stops', ascii('1junk 2 3 4 5 6\n1 2 3 4 5 6\n0 0.2 0.4 0.6 0.8 1\n'),
+    [1, 0, 0, 0, 0, 0], [0, 0, 0, 0, 0, 0], [0, 0, 0, 0, 0, 0]],
+  ['decimals', example, [0, 1.1, 2.3, 3.2, 4.1, 5], [0, 1.6, 2.1, 1.9, 2.3, 3.4], [0, 0.2, 0.4, 0.6, 0.8, 1]],
+];
+
+// "%lf" of v, as the program prints it: fixed, six decimals, rounded
+// from the double's exact value, ties to even.
+function lf(v) {
+  if (Number.isNaN(v)) return 'nan';
+  if (!Number.isFinite(v)) return v < 0 ? '-inf' : 'inf';
+  const negative = v < 0 || Object.is(v, -0);
+  const view = new DataView(new ArrayBuffer(8));
+  view.setFloat64(0, Math.abs(v));
+  const bits = view.getBigUint64(0);
+  let exponent = Number((bits >> 52n) & 0x7ffn);
+  let mantissa = bits & ((1n << 52n) - 1n);
+  if (exponent === 0) exponent = 1;
+  else mantissa |= 1n << 52n;
+  exponent -= 1075;  // |v| = mantissa * 2^exponent
+  let numerator = mantissa * 10n ** 6n;
+  let denominator = 1n;
+  if (exponent >= 0) numerator <<= BigInt(exponent);
+  else denominator <<= BigInt(-exponent);
+  let units = numerator / denominator;
+  const twice = 2n * (numerator % denominator);
+  if (twice > denominator || (twice === denominator && (units & 1n) === 1n)) units += 1n;
+  const digits = units.toString().padStart(7, '0');
+  return `${negative ? '-' : ''}${digits.slice(0, -6)}.${digits.slice(-6)}`;
+}
+
+// The shape file the program writes from coefficients cx and cy, in its
+// order of operations: s accumulated, powers by repeated multiplication.
+function shapeOf(cx, cy) {
+  let s = 0;
+  let out = '';
+  for (let k = 0; k < 21; ++k) {
+    let x = cx[0];
+    let y = cy[0];
+    s += 0.05;
+    let w = s;
+    for (let j = 1; j < 4; ++j) {
+      x = cx[j] * w + x;
+      y = cy[j] * w + y;
+      w *= s;
+    }
+    out += `${lf(x)}\t${lf(y)}\n`;
+  }
+  return out;
+}
+
+let browser;
+let page;
+const requests = [];
+
+// window.cubicfit.run(bytes) in the page, its byte fields as Buffers.
+async function runInPage(bytes) {
+  const r = await page.evaluate(async (list) => {
+    const r = await window.cubicfit.run(list === null ? null : Uint8Array.from(list));
+    const plain = (u) => (u === null ? null : Array.from(u));
+    return {status: r.status, stdout: plain(r.stdout), report: plain(r.report), shape: plain(r.shape),
+      samples: {x: plain(r.samples.x), y: plain(r.samples.y), t: plain(r.samples.t)},
+      bits: r.coefficients && [...r.coefficients.x, ...r.coefficients.y].map((v) => {
+        const b = new DataView(new ArrayBuffer(8));
+        b.setFloat64(0, v);
+        return b.getBigUint64(0).toString(16);
+      }),
+      coefficients: r.coefficients && {x: plain(r.coefficients.x), y: plain(r.coefficients.y)},
+      warnings: r.warnings};
+  }, bytes === null ? null : Array.from(bytes));
+  for (const key of ['stdout', 'report', 'shape']) r[key] = r[key] === null ? null : Buffer.from(r[key]);
+  return r;
+}
+
+const shownRuns = () => page.evaluate(() => window.cubicfitRuns || 0);
+
+// Does `action`, then waits until the page has shown one more run.
+async function awaitRun(action) {
+  const before = await shownRuns();
+  await action();
+  await page.waitForFunction((n) => (window.cubicfitRuns || 0) > n, {}, before);
+}
+
+async function typeAndRun(text) {
+  await awaitRun(() => page.evaluate((value) => {
+    const area = document.getElementById('data');
+    area.value = value;
+    area.dispatchEvent(new Event('input'));
+    document.getElementById('run').click();
+  }, text));
+}
+
+async function openFile(name, bytes) {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'cubicfit-page-'));
+  const file = path.join(folder, name);
+  fs.writeFileSync(file, bytes);
+  const input = await page.$('#file');
+  await awaitRun(() => input.uploadFile(file));
+  return file;
+}
+
+const text = (selector) => page.$eval(selector, (e) => e.textContent);
+
+async function open(languages) {
+  page = await browser.newPage();
+  page.on('request', (request) => requests.push(request.url()));
+  if (languages) {
+    await page.evaluateOnNewDocument((list) => {
+      Object.defineProperty(navigator, 'languages', {get: () => list});
+      Object.defineProperty(navigator, 'language', {get: () => list[0]});
+    }, languages);
+  }
+  await page.setViewport({width: 1000, height: 1400});
+  await page.goto(pageUrl);
+  await page.waitForFunction(() => window.cubicfitFirstResult !== undefined);
+}
+
+before(async () => {
+  browser = await puppeteer.launch({...browsers[engine], headless: true});
+  await open(['ja']);
+});
+
+after(async () => {
+  if (browser) await browser.close();
+});
+
+describe(`the page in ${engine}`, () => {
+  it('gives the bytes, status and messages worked out for each input', async () => {
+    for (const [name, data, status, stdout, report, shape] of runCases) {
+      const r = await runInPage(data);
+      assert.deepEqual([r.status, r.stdout, r.report, r.shape], [status, stdout, report, shape], name);
+    }
+  });
+
+  it('gives the samples the program read', async () => {
+    for (const [name, data, x, y, t] of sampleCases) {
+      const r = await runInPage(data);
+      assert.deepEqual(r.samples, {x, y, t}, name);
+    }
+  });
+
+  it('gives the coefficients the program fitted, bit for bit', async () => {
+    // The shape file is written from these doubles; with values near 1e12
+    // its six decimals show their every bit.
+    for (const data of [example, scaled]) {
+      const r = await runInPage(data);
+      assert.equal(shapeOf(r.coefficients.x, r.coefficients.y), r.shape.toString('ascii'));
+      const shown = [...r.coefficients.x, ...r.coefficients.y];
+      assert.deepEqual(shown.map((v) => Number(String(v))), shown, 'shortest round-trip form');
+    }
+    assert.equal((await runInPage(ascii('1 2 3'))).coefficients, null, 'no fit, no coefficients');
+  });
+
+  it('warns of what the program cannot tell', async () => {
+    for (const [name, data, codes] of warningCases) {
+      assert.deepEqual((await runInPage(data)).warnings, codes, name);
+    }
+  });
+
+  it('rearranges six pasted rows and runs them', async () => {
+    await typeAndRun(spreadsheetRows.toString('ascii'));
+    assert.match(await text('#status'), /警告/);
+    assert.ok(await page.$('#messages li[data-warning="rows"]'));
+    await awaitRun(() => page.click('#fix-rows'));
+    assert.equal(await page.$eval('#data', (e) => e.value),
+        '0 1.1 2.3 3.2 4.1 5\n0 1.6 2.1 1.9 2.3 3.4\n0 0.2 0.4 0.6 0.8 1\n');
+    assert.equal(await text('#status'), '終了コード0：正常に終了しました。');
+    assert.equal(await text('#report'), new TextDecoder('shift_jis').decode(exampleReport));
+  });
+
+  it('converts a UTF-16 file and runs it', async () => {
+    await openFile('korvanel.dat', utf16);
+    assert.match(await text('#status'), /終了コード1/);
+    assert.match(await text('#messages'), /UTF-16/);
+    await awaitRun(() => page.click('#fix-utf16'));
+    assert.equal(await text('#status'), '終了コード0：正常に終了しました。');
+  });
+
+  it('runs the file as it is on disk now', async () => {
+    const file = await openFile('korvanel.dat', ascii('1 2 3'));
+    assert.match(await text('#status'), /終了コード1/);
+    fs.writeFileSync(file, example);
+    await awaitRun(() => page.click('#run'));
+    // Either the new bytes, or, where the browser will not read a changed
+    // file, a word to open it again and the text area's own text.
+    const note = await text('#file-note');
+    assert.ok(/終了コード0/.test(await text('#status')) || /読み直せません/.test(note), note);
+  });
+
+  it('shows the exact curve, copyable, and how far it passes from each sample', async () => {
+    await typeAndRun(example.toString('ascii'));
+    const r = await runInPage(example);
+    const formulas = await text('#curve pre');
+    for (const v of [...r.coefficients.x, ...r.coefficients.y]) {
+      assert.ok(formulas.includes(String(Math.abs(v))), `${v} in ${formulas}`);
+    }
+    const cells = await page.$$eval('#residuals tbody tr', (rows) => rows.map((row) =>
+      [...row.cells].map((c) => c.textContent)));
+    assert.equal(cells.length, 6);
+    assert.deepEqual(cells.map((c) => c[1]), ['0', '0.2', '0.4', '0.6', '0.8', '1']);
+    const distances = cells.map((c) => Number(c[4]));
+    assert.ok(distances.every((d) => d >= 0 && d < 0.2), String(distances));
+    assert.match(await text('#residuals tfoot'), new RegExp(String(Math.max(...distances)).replace('.', '\\.')));
+  });
+
+  it('saves the program\'s bytes, and only what the run wrote', async () => {
+    await page.evaluate(() => {
+      window.savedBlobs = [];
+      const make = URL.createObjectURL;
+      URL.createObjectURL = (blob) => {
+        window.savedBlobs.push(blob);
+        return make(blob);
+      };
+    });
+    const saved = async (button) => {
+      await page.evaluate(() => {
+        window.savedBlobs = [];
+      });
+      await page.click(button);
+      await page.waitForFunction(() => window.savedBlobs.length > 0);
+      return Buffer.from(await page.evaluate(async () =>
+        Array.from(new Uint8Array(await window.savedBlobs[0].arrayBuffer()))));
+    };
+    await typeAndRun(example.toString('ascii'));
+    for (const crlf of [false, true]) {
+      if ((await page.$eval('#crlf', (e) => e.checked)) !== crlf) await page.click('#crlf');
+      const lineEnds = (b) => (crlf ? Buffer.from(b.toString('latin1').replace(/\n/g, '\r\n'), 'latin1') : b);
+      assert.deepEqual(await saved('#save-report'), lineEnds(exampleReport));
+      assert.deepEqual(await saved('#save-shape'), lineEnds(exampleShape));
+    }
+    await page.click('#crlf');
+    const svg = (await saved('#save-svg')).toString('utf8');
+    assert.match(svg, /^<svg[^>]*xmlns="http:\/\/www.w3.org\/2000\/svg"/);
+    const png = await saved('#save-png');
+    assert.deepEqual([...png.subarray(1, 4)], [...Buffer.from('PNG')]);
+    const shown = await page.$eval('#plot svg', (e) => e.viewBox.baseVal.width);
+    assert.equal(png.readUInt32BE(16), shown * 4, 'four pixels to each of the page\'s');
+
+    await typeAndRun('1 2 3');
+    assert.equal(await page.$eval('#save-shape', (e) => e.disabled), true, 'an emptied shape file');
+    assert.equal(await page.$eval('#save-report', (e) => e.disabled), false, 'the echo was written');
+    assert.equal(await page.$eval('#points', (e) => e.hidden), true, 'no empty table');
+    assert.equal(await page.$eval('#save-svg', (e) => e.disabled), true);
+  });
+
+  it('draws the samples and the curve the right way up, inside the frame', async () => {
+    // x and y in very different ranges, so that equal scales must widen one.
+    const data = '0 1 2 3 4 5\n0 100 150 180 200 210\n0 0.2 0.4 0.6 0.8 1\n';
+    for (const equal of [false, true]) {
+      if ((await page.$eval('#equal', (e) => e.checked)) !== equal) await page.click('#equal');
+      await typeAndRun(data);
+      const geometry = await page.$eval('#plot svg', (svg) => ({
+        frame: JSON.parse(svg.dataset.frame),
+        dots: [...svg.querySelectorAll('circle.sample')].map((c) => ({
+          x: Number(c.dataset.x), y: Number(c.dataset.y), cx: Number(c.getAttribute('cx')), cy: Number(c.getAttribute('cy'))})),
+        curve: svg.querySelector('polyline.curve').getAttribute('points').split(' ').map((p) => p.split(',').map(Number)),
+      }));
+      const {frame, dots, curve} = geometry;
+      for (let i = 1; i < dots.length; ++i) {
+        assert.ok(dots[i].cx > dots[i - 1].cx, 'x grows to the right');
+        assert.ok(dots[i].cy < dots[i - 1].cy, 'y grows upwards');
+      }
+      const inside = ([x, y]) => x >= frame.left && x <= frame.right && y >= frame.top && y <= frame.bottom;
+      for (const point of [...curve, ...dots.map((d) => [d.cx, d.cy])]) {
+        assert.ok(inside(point), `${point} inside ${JSON.stringify(frame)} (equal scales ${equal})`);
+      }
+    }
+    await page.click('#equal');
+  });
+
+  it('fits a phone\'s width: a tall enough plot, labels inside, nothing over the legend', async () => {
+    await page.setViewport({width: 360, height: 800});
+    try {
+      await page.waitForFunction(() => window.innerWidth === 360);
+      await typeAndRun(example.toString('ascii'));
+      assert.ok(await page.evaluate(() => document.documentElement.scrollWidth) <= 360);
+      const layout = await page.$eval('#plot svg', (svg) => {
+        const box = (e) => {
+          const b = e.getBBox();
+          return {left: b.x, top: b.y, right: b.x + b.width, bottom: b.y + b.height};
+        };
+        const labels = [...svg.querySelectorAll('text.sample-label')];
+        const dots = [...svg.querySelectorAll('circle.sample')];
+        const after = labels.every((l) => dots.every((d) =>
+          d.compareDocumentPosition(l) & Node.DOCUMENT_POSITION_FOLLOWING));
+        const titles = [...svg.querySelectorAll('text')].filter((t) => t.textContent === 'x');
+        return {frame: JSON.parse(svg.dataset.frame), labels: labels.map(box), after,
+          title: box(titles[0]), legend: box(svg.querySelector('.legend')),
+          scale: svg.getBoundingClientRect().width / svg.viewBox.baseVal.width};
+      });
+      const {frame, labels, after, title, legend, scale} = layout;
+      assert.ok((frame.bottom - frame.top) * scale >= 240, `plot area ${(frame.bottom - frame.top) * scale} px`);
+      assert.ok(after, 'labels are drawn over the dots');
+      for (const l of labels) {
+        assert.ok(l.left >= frame.left && l.right <= frame.right && l.top >= frame.top && l.bottom <= frame.bottom,
+            `label ${JSON.stringify(l)} inside ${JSON.stringify(frame)}`);
+      }
+      assert.ok(title.bottom <= legend.top, 'the x title stays above the legend');
+      for (const control of ['data', 'file', 'run', 'equal', 'crlf', 'save-report', 'save-shape']) {
+        const right = await page.$eval(`#${control}`, (e) => e.getBoundingClientRect().right);
+        assert.ok(right <= 360, control);
+      }
+    } finally {
+      await page.setViewport({width: 1000, height: 1400});
+      await page.waitForFunction(() => window.innerWidth === 1000);
+      await typeAndRun(example.toString('ascii'));
+    }
+  });
+
+  it('speaks the browser\'s language, Japanese first, and the button redraws the result', async () => {
+    const first = page;
+    for (const [languages, want] of [[['ja'], 'ja'], [['ja-JP', 'en'], 'ja'], [['en-US'], 'en'],
+      [['de'], 'en'], [['zh-CN', 'ja'], 'en']]) {
+      await open(languages);
+      assert.equal(await page.$eval('html', (e) => e.lang), want, languages.join());
+      await page.close();
+    }
+    page = first;
+    await typeAndRun('1 2 3');
+    assert.match(await text('#messages'), /対処：/);
+    await page.click('#language');
+    try {
+      assert.match(await text('#messages'), /What to do: /);
+      assert.match(await text('#status'), /Exit status 1/);
+      assert.equal(await page.$eval('#messages code', (e) => e.lang), 'ja');
+      assert.equal(await page.$eval('#report', (e) => e.lang), 'ja');
+    } finally {
+      await page.click('#language');
+    }
+    assert.equal(await text('#input-heading'), '入力：korvanel.dat');
+  });
+
+  it('keeps to its security policy', async () => {
+    const csp = await page.$eval('meta[http-equiv="Content-Security-Policy"]', (e) => e.content);
+    const inline = await page.$$eval('script:not([type]), style', (list) =>
+      list.map((e) => [e.tagName, e.textContent]));
+    const hash = (body) => `'sha256-${createHash('sha256').update(body, 'utf8').digest('base64')}'`;
+    const scripts = inline.filter(([tag]) => tag === 'SCRIPT').map(([, body]) => hash(body));
+    const styles = inline.filter(([tag]) => tag === 'STYLE').map(([, body]) => hash(body));
+    assert.equal(csp, ["default-src 'none'", `script-src ${scripts.join(' ')} 'wasm-unsafe-eval'`,
+      `style-src ${styles.join(' ')}`, 'img-src data:', "base-uri 'none'", "form-action 'none'"].join('; '));
+  });
+
+  it('has no accessibility fault that axe-core finds, in either language, after a success and a failure', async () => {
+    await page.evaluate(fs.readFileSync(axePath, 'utf8'));
+    for (const data of [example.toString('ascii'), '1 2 3']) {
+      for (let k = 0; k < 2; ++k) {
+        await typeAndRun(data);
+        const found = await page.evaluate(async () => (await window.axe.run(document, {
+          runOnly: ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa', 'wcag22aa', 'best-practice']})).violations
+            .map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`));
+        assert.deepEqual(found, [], `${data} in ${await page.$eval('html', (e) => e.lang)}`);
+        await page.click('#language');
+      }
+    }
+  });
+
+  it('answers a large file at once and stays responsive', async () => {
+    // 200 MB where the limit is checked (Chromium), 20 MB elsewhere.
+    const size = engine === 'chromium' ? 200e6 : 20e6;
+    const bytes = Buffer.alloc(size, 0x20);
+    example.copy(bytes);
+    const started = Date.now();
+    await openFile('large.dat', bytes);
+    const took = Date.now() - started;
+    assert.equal(await text('#status'), '終了コード0：正常に終了しました。');
+    assert.ok(await page.$eval('#data', (e) => e.value.length) <= 65536, 'the text area holds the start only');
+    assert.match(await text('#file-note'), /先頭65536バイト/);
+    assert.equal(await page.evaluate(() => 1 + 1), 2);
+    console.log(`${size / 1e6} MB: result shown ${took} ms after choosing the file`);
+    await typeAndRun(example.toString('ascii'));
+  });
+
+  it('makes no network request, and shows the Japanese page as a user first sees it', async () => {
+    assert.deepEqual(requests.filter((url) => !(url === pageUrl || /^(data|blob):/.test(url))), []);
+    if (engine !== 'chromium' || !screenshot) return;
+    await page.reload();
+    await page.waitForFunction(() => window.cubicfitFirstResult !== undefined);
+    const height = await page.$eval('#report', (e) => Math.ceil(e.getBoundingClientRect().bottom + 20));
+    await page.setViewport({width: 1000, height});
+    fs.mkdirSync(path.dirname(path.resolve(screenshot)), {recursive: true});
+    await page.screenshot({path: screenshot});
+  });
+});
