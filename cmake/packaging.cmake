@@ -41,19 +41,22 @@ endif()
 if(WIN32)
   install(TARGETS cubicfit RUNTIME DESTINATION .)
   # Every text file of the zip has Windows line ends, as Notepad and a
-  # Windows user's own files have them; the texts carry the version in the
-  # folder names they give.  The guide is in UTF-8 with a byte-order mark,
-  # which every Notepad reads right, and named to sort first in the folder.
-  set(zip_texts
-      "packaging/00_はじめにお読みください.txt.in=00_はじめにお読みください.txt"
-      "packaging/README-windows.txt.in=README-windows.txt"
-      "README.md=README.md" "README.ja.md=README.ja.md" "LICENSE=LICENSE"
-      "examples/korvanel.dat=korvanel.dat" "examples/plot.gp=plot.gp")
-  foreach(entry IN LISTS zip_texts)
-    string(REGEX MATCH "^([^=]+)=(.+)$" matched "${entry}")
-    configure_file(${CMAKE_MATCH_1} ${CMAKE_BINARY_DIR}/zip/${CMAKE_MATCH_2}
-                   @ONLY NEWLINE_STYLE CRLF)
-    install(FILES ${CMAKE_BINARY_DIR}/zip/${CMAKE_MATCH_2} DESTINATION .)
+  # Windows user's own files have them.  The Japanese guide is README.ja.md
+  # laid out for Notepad (packaging/guide.py), named to sort first in the
+  # folder.
+  set(guide "00_はじめにお読みください.txt")
+  find_program(GUIDE_PYTHON3 python3 PATHS /usr/bin NO_DEFAULT_PATH REQUIRED)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+               README.ja.md packaging/guide.py)
+  execute_process(COMMAND ${GUIDE_PYTHON3} ${PROJECT_SOURCE_DIR}/packaging/guide.py
+                          --version ${PROJECT_VERSION} ${PROJECT_SOURCE_DIR}/README.ja.md
+                          ${CMAKE_BINARY_DIR}/zip/${guide}
+                  COMMAND_ERROR_IS_FATAL ANY)
+  install(FILES ${CMAKE_BINARY_DIR}/zip/${guide} DESTINATION .)
+  foreach(text README.md LICENSE examples/korvanel.dat examples/plot.gp)
+    get_filename_component(name ${text} NAME)
+    configure_file(${text} ${CMAKE_BINARY_DIR}/zip/${name} @ONLY NEWLINE_STYLE CRLF)
+    install(FILES ${CMAKE_BINARY_DIR}/zip/${name} DESTINATION .)
   endforeach()
   install(FILES docs/example.png docs/web-page.png DESTINATION docs)
   if(CUBICFIT_PAGE)
