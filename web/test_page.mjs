@@ -195,6 +195,9 @@ const text = (selector) => page.$eval(selector, (e) => e.textContent);
 
 async function open(languages) {
   page = await browser.newPage();
+  // Generous: a test waits for the state it checks, however loaded the
+  // machine, and fails only when that state never comes.
+  page.setDefaultTimeout(180000);
   page.on('request', (request) => requests.push(request.url()));
   if (languages) {
     await page.evaluateOnNewDocument((list) => {
@@ -277,6 +280,49 @@ describe(`the page in ${engine}`, () => {
     // file, a word to open it again and the text area's own text.
     const note = await text('#file-note');
     assert.ok(/終了コード0/.test(await text('#status')) || /読み直せません/.test(note), note);
+  });
+
+  it('reads a file dropped anywhere, and stays the page', async () => {
+    await awaitRun(() => page.evaluate((text) => {
+      const files = new DataTransfer();
+      files.items.add(new File([text], 'korvanel.dat'));
+      const target = document.getElementById('report');
+      for (const type of ['dragover', 'drop']) {
+        target.dispatchEvent(new DragEvent(type, {dataTransfer: files, bubbles: true, cancelable: true}));
+      }
+    }, '1 2 3'));
+    assert.equal(page.url(), pageUrl);
+    assert.match(await text('#file-note'), /korvanel\.dat/);
+    assert.match(await text('#status'), /終了コード1/);
+    await typeAndRun(example.toString('ascii'));
+  });
+
+  it('outlines the focus and draws control borders at 3:1 or more against the page', async () => {
+    const colours = await page.evaluate(() => {
+      const probe = document.createElement('div');
+      document.body.append(probe);
+      const rgb = (css) => {
+        probe.style.color = css;
+        return getComputedStyle(probe).color.match(/\d+/g).slice(0, 3).map(Number);
+      };
+      const root = getComputedStyle(document.documentElement);
+      const found = {focus: rgb(root.getPropertyValue('--focus')),
+        textarea: rgb(getComputedStyle(document.getElementById('data')).borderTopColor),
+        background: rgb(getComputedStyle(document.body).backgroundColor)};
+      probe.remove();
+      return found;
+    });
+    const luminance = ([r, g, b]) => [r, g, b].map((c) => {
+      const v = c / 255;
+      return v <= 0.03928 ? v / 12.92 : ((v + 0.055) / 1.055) ** 2.4;
+    }).reduce((sum, v, k) => sum + v * [0.2126, 0.7152, 0.0722][k], 0);
+    const contrast = (a, b) => {
+      const [hi, lo] = [luminance(a), luminance(b)].sort((x, y) => y - x);
+      return (hi + 0.05) / (lo + 0.05);
+    };
+    for (const name of ['focus', 'textarea']) {
+      assert.ok(contrast(colours[name], colours.background) >= 3, `${name}: ${colours[name]}`);
+    }
   });
 
   it('shows the exact curve, copyable, and how far it passes from each sample', async () => {
