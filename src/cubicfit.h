@@ -39,6 +39,17 @@ bool read_vector(double (&vec)[n_samples], char name, std::FILE *fin,
 //   fin  in/out  past the mark, if there was one
 void skip_bom(std::FILE *fin);
 
+// Skips a byte-order mark at the start of fin, then reads the x, y and t
+// sample vectors from it with read_vector, echoing them to fout.  All
+// three are read and echoed even after a failure, so that the echo shows
+// everything that could be read.
+//   x, y, t  out     the values read, 0.0 where a conversion failed
+//   fin      in/out  the sample data, from its start
+//   fout     in/out  six lines appended
+// Returns true when all 3 * n_samples numbers were read.
+bool read_samples(double (&x)[n_samples], double (&y)[n_samples],
+                  double (&t)[n_samples], std::FILE *fin, std::FILE *fout);
+
 // Solves A x = b for the leading n-by-n block of a by Gaussian elimination
 // with partial pivoting and back substitution.  Writes a warning to stdout
 // for each of the first n-1 pivots whose magnitude is below 2^-50, and goes
@@ -92,11 +103,10 @@ void fit_xy(const double (&x)[n_samples], const double (&y)[n_samples],
 void write_shape(const double (&cx)[n_coef], const double (&cy)[n_coef],
                  std::FILE *fout1);
 
-// Skips a byte-order mark at the start of fin, then reads the x, y and t
-// sample vectors from it, echoing them to fout; when all numbers were read,
-// fits both coordinates (formula lines to fout) and writes the sampled
-// curve to fout1.  When any number could not be read, nothing follows the
-// echo and fout1 is left as it was.
+// Reads the samples from fin with read_samples, echoing them to fout; when
+// all numbers were read, fits both coordinates (formula lines to fout) and
+// writes the sampled curve to fout1.  When any number could not be read,
+// nothing follows the echo and fout1 is left as it was.
 //   fin    in/out  the sample data
 //   fout   in/out  the report
 //   fout1  in/out  the shape points

@@ -42,3 +42,12 @@ void skip_bom(std::FILE *fin) {
     return;
   }
 }
+
+bool read_samples(double (&x)[n_samples], double (&y)[n_samples],
+                  double (&t)[n_samples], std::FILE *fin, std::FILE *fout) {
+  skip_bom(fin);
+  const bool x_read = read_vector(x, 'x', fin, fout);
+  const bool y_read = read_vector(y, 'y', fin, fout);
+  const bool t_read = read_vector(t, 't', fin, fout);
+  return x_read && y_read && t_read;
+}

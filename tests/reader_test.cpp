@@ -160,6 +160,35 @@ TEST(ReadVector, SuccessiveCallsShareTheStream) {
   std::fclose(fout);
 }
 
+// A mark skipped, a failure in y, and t read all the same: "NA" is taken
+// as the start of "nan" and consumed, so the numbers after it read.
+TEST(ReadSamples, SkipsAMarkAndReadsAllThreeAfterAFailure) {
+  std::FILE *fin = input_file(
+      "\xEF\xBB\xBF"
+      "1 2 3 4 5 6\n7 NA 9 10 11 12\n0 0.25 0.5 0.75 1 1.5\n");
+  std::FILE *fout = std::tmpfile();
+  ASSERT_NE(fin, nullptr);
+  ASSERT_NE(fout, nullptr);
+  double x[n_samples];
+  double y[n_samples];
+  double t[n_samples];
+  EXPECT_FALSE(read_samples(x, y, t, fin, fout));
+  const double want_y[n_samples] = {7, 0, 9, 10, 11, 12};
+  const double want_t[n_samples] = {0, 0.25, 0.5, 0.75, 1, 1.5};
+  for (int i = 0; i < n_samples; ++i) {
+    EXPECT_EQ(x[i], i + 1) << i;
+    EXPECT_EQ(y[i], want_y[i]) << i;
+    EXPECT_EQ(t[i], want_t[i]) << i;
+  }
+  EXPECT_EQ(
+      contents(fout),
+      echo_heading('x') + " 1.00\t 2.00\t 3.00\t 4.00\t 5.00\t 6.00\t\n" +
+          echo_heading('y') + " 7.00\t 0.00\t 9.00\t10.00\t11.00\t12.00\t\n" +
+          echo_heading('t') + " 0.00\t 0.25\t 0.50\t 0.75\t 1.00\t 1.50\t\n");
+  std::fclose(fin);
+  std::fclose(fout);
+}
+
 struct MarkCase {
   const char *name;
   std::string input;

@@ -28,11 +28,7 @@ EMSCRIPTEN_KEEPALIVE int cubicfit_read_samples() {
   double x[n_samples];
   double y[n_samples];
   double t[n_samples];
-  skip_bom(fin);
-  // All three, as the program reads them, even after a failure.
-  const bool x_read = read_vector(x, 'x', fin, echo);
-  const bool y_read = read_vector(y, 'y', fin, echo);
-  const bool t_read = read_vector(t, 't', fin, echo);
+  const bool read = read_samples(x, y, t, fin, echo);
   std::fclose(echo);
   std::fclose(fin);
   for (int i = 0; i < n_samples; ++i) {
@@ -40,7 +36,7 @@ EMSCRIPTEN_KEEPALIVE int cubicfit_read_samples() {
     samples[n_samples + i] = y[i];
     samples[2 * n_samples + i] = t[i];
   }
-  return x_read && y_read && t_read ? 1 : 0;
+  return read ? 1 : 0;
 }
 
 // The buffer of cubicfit_read_samples, and the program's coefficient
