@@ -13,6 +13,7 @@ block of "heading：cell" lines.  Pictures and the link to the English
 README are left out.
 """
 import argparse
+import os
 import re
 import unicodedata
 
@@ -158,6 +159,7 @@ def main():
     too_wide = [line for line in text.splitlines() if columns(line) > WIDTH]
     if too_wide:
         raise SystemExit("wider than 80 columns in the guide:\n" + "\n".join(too_wide))
+    os.makedirs(os.path.dirname(os.path.abspath(args.output)), exist_ok=True)
     with open(args.output, "w", encoding="utf-8-sig", newline="\r\n") as f:
         f.write(text)
 

@@ -154,7 +154,7 @@
   // What the program cannot tell by itself, by the code run() gives.
   const warnings = {
     'rows': {
-      ja: ['入力が、3個の数値の行が6行という形です。表計算ソフトから1行に1点（x、y、t）を貼り付けた形に見えます。プログラムは最初の6個をx、次の6個をy、最後の6個をtとして読むため、別のデータに曲線を当てはめています。',
+      ja: ['入力は、数値が3個ずつ6行に並んだ形です。表計算ソフトから1行に1点（x、y、t）を貼り付けた形に見えます。プログラムは最初の6個をx、次の6個をy、最後の6個をtとして読むため、別のデータに曲線を当てはめています。',
         '下のボタンで、xの行、yの行、tの行の3行に並べ替えて実行します。'],
       en: ['The input is six lines of three numbers, as a spreadsheet gives one sample (x, y, t) a row. The program takes the first six numbers as x, the next six as y and the last six as t, so it fitted other data than you meant.',
         'Use the button below to rearrange it as three rows, x, y and t, and run.'],
