@@ -42,9 +42,19 @@ def inline(text):
     return re.sub(r"`([^`]*)`", r"\1", text)
 
 
+KEEP = "\u00a0"  # a blank that is not a place to break
+
+
+def keep_together(text):
+    """Blanks inside short bracketed ASCII, such as [0, 1] or (x, y), kept
+    from breaking."""
+    return re.sub(r"[\[(][ -~]{1,20}?[\])]", lambda m: m.group(0).replace(" ", KEEP), text)
+
+
 def pieces(text):
     """The text cut where a line may break: between words, and between
     Japanese characters."""
+    text = keep_together(text)
     out = []
     word = ""
     for ch in text:
@@ -84,7 +94,7 @@ def wrap(text, first, rest):
                 continue
         line += piece
     lines.append(line.rstrip())
-    return lines
+    return [line.replace(KEEP, " ") for line in lines]
 
 
 def table(rows):
