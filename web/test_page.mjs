@@ -211,7 +211,7 @@ async function open(languages) {
 }
 
 before(async () => {
-  browser = await puppeteer.launch({...browsers[engine], headless: true});
+  browser = await puppeteer.launch({...browsers[engine], headless: true, timeout: 180000});
   await open(['ja']);
 });
 
