@@ -4,6 +4,8 @@
 //
 // The program under test and how to start it come from the environment,
 // so the same cases run against every build:
+//   CUBICFIT_REFERENCE the reference build, which every other is compared
+//                      with (default: the Linux build of the harness's tree)
 //   CUBICFIT_PROGRAM   the executable (default: the reference build)
 //   CUBICFIT_LAUNCHER  words, separated by '|', put before the program for
 //                      each run, such as an emulator (default: none)
