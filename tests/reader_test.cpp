@@ -136,14 +136,29 @@ TEST(ReadVector, ReadsAndEchoesSixNumbers) {
   }
 }
 
-TEST(ReadVector, SuccessiveCallsShareTheStream) {
-  std::FILE *fin = input_file("1 2 3 4 5 6\n7 8 9 10 11 12\n0.5 1");
+// One input stream holding the test's text, a report stream, and the three
+// vectors read from them; both streams are closed at the end.
+class ThreeVectors : public ::testing::Test {
+ protected:
+  ~ThreeVectors() override {
+    if (fin != nullptr) std::fclose(fin);
+    if (fout != nullptr) std::fclose(fout);
+  }
+  void open(const std::string &text) {
+    fin = input_file(text);
+    ASSERT_NE(fin, nullptr);
+    ASSERT_NE(fout, nullptr);
+  }
+
+  std::FILE *fin = nullptr;
   std::FILE *fout = std::tmpfile();
-  ASSERT_NE(fin, nullptr);
-  ASSERT_NE(fout, nullptr);
   double x[n_samples];
   double y[n_samples];
   double t[n_samples];
+};
+
+TEST_F(ThreeVectors, SuccessiveCallsShareTheStream) {
+  ASSERT_NO_FATAL_FAILURE(open("1 2 3 4 5 6\n7 8 9 10 11 12\n0.5 1"));
   EXPECT_TRUE(read_vector(x, 'x', fin, fout));
   EXPECT_TRUE(read_vector(y, 'y', fin, fout));
   EXPECT_FALSE(read_vector(t, 't', fin, fout));
@@ -156,22 +171,15 @@ TEST(ReadVector, SuccessiveCallsShareTheStream) {
       echo_heading('x') + " 1.00\t 2.00\t 3.00\t 4.00\t 5.00\t 6.00\t\n" +
           echo_heading('y') + " 7.00\t 8.00\t 9.00\t10.00\t11.00\t12.00\t\n" +
           echo_heading('t') + " 0.50\t 1.00\t 0.00\t 0.00\t 0.00\t 0.00\t\n");
-  std::fclose(fin);
-  std::fclose(fout);
 }
 
-// A mark skipped, a failure in y, and t read all the same: "NA" is taken
-// as the start of "nan" and consumed, so the numbers after it read.
-TEST(ReadSamples, SkipsAMarkAndReadsAllThreeAfterAFailure) {
-  std::FILE *fin = input_file(
-      "\xEF\xBB\xBF"
-      "1 2 3 4 5 6\n7 NA 9 10 11 12\n0 0.25 0.5 0.75 1 1.5\n");
-  std::FILE *fout = std::tmpfile();
-  ASSERT_NE(fin, nullptr);
-  ASSERT_NE(fout, nullptr);
-  double x[n_samples];
-  double y[n_samples];
-  double t[n_samples];
+// read_samples: a mark skipped, a failure in y, and t read all the same:
+// "NA" is taken as the start of "nan" and consumed, so the numbers after
+// it read.
+TEST_F(ThreeVectors, ReadSamplesSkipsAMarkAndReadsAllThreeAfterAFailure) {
+  ASSERT_NO_FATAL_FAILURE(
+      open("\xEF\xBB\xBF"
+           "1 2 3 4 5 6\n7 NA 9 10 11 12\n0 0.25 0.5 0.75 1 1.5\n"));
   EXPECT_FALSE(read_samples(x, y, t, fin, fout));
   const double want_y[n_samples] = {7, 0, 9, 10, 11, 12};
   const double want_t[n_samples] = {0, 0.25, 0.5, 0.75, 1, 1.5};
@@ -185,8 +193,6 @@ TEST(ReadSamples, SkipsAMarkAndReadsAllThreeAfterAFailure) {
       echo_heading('x') + " 1.00\t 2.00\t 3.00\t 4.00\t 5.00\t 6.00\t\n" +
           echo_heading('y') + " 7.00\t 0.00\t 9.00\t10.00\t11.00\t12.00\t\n" +
           echo_heading('t') + " 0.00\t 0.25\t 0.50\t 0.75\t 1.00\t 1.50\t\n");
-  std::fclose(fin);
-  std::fclose(fout);
 }
 
 struct MarkCase {
