@@ -14,6 +14,8 @@
 constexpr int n_samples = 6;
 // Unknowns of a cubic c0 + c1 t + c2 t^2 + c3 t^3.
 constexpr int n_coef = 4;
+// Points of the sampled curve in the shape file.
+constexpr int n_points = 21;
 
 // Coefficients of the fitted x(t) and y(t), element k multiplying t^k.
 // Filled by fit_xy; zero until then.
@@ -95,18 +97,61 @@ inline double unsigned_nan(double v) {
 void fit_xy(const double (&x)[n_samples], const double (&y)[n_samples],
             const double (&t)[n_samples], std::FILE *fout);
 
-// Evaluates x(s) and y(s) with coefficients cx and cy at s = 0.05, 0.10,
-// ..., 1.05 (s accumulated by repeated addition of the step) and writes one
-// "%lf\t%lf\n" line per point to fout1, a not-a-number without a sign.
+// The parameter values of the shape file: s[k] is the sum of k + 1 steps
+// of 0.05, accumulated by repeated addition (0.05, 0.10, ..., 1.05).
+//   s  out  the n_points parameter values
+void shape_parameters(double (&s)[n_points]);
+
+// v[k] = c0 + c1 s + c2 s^2 + c3 s^3 at s = s[k], the powers formed as
+// running products and the terms added in increasing order of power.
+//   c  in   coefficients, element k of t^k
+//   s  in   parameter values
+//   v  out  the cubic's values there
+void sample_cubic(const double (&c)[n_coef], const double (&s)[n_points],
+                  double (&v)[n_points]);
+
+// Evaluates x(s) and y(s) with coefficients cx and cy with sample_cubic at
+// the shape_parameters and writes one "%lf\t%lf\n" line per point to
+// fout1, a not-a-number without a sign.
 //   cx, cy  in      coefficients, element k of t^k
-//   fout1   in/out  21 lines appended
+//   fout1   in/out  n_points lines appended
 void write_shape(const double (&cx)[n_coef], const double (&cy)[n_coef],
                  std::FILE *fout1);
 
+// Why the numbers a run printed may not be those of the least-squares fit.
+enum class fit_doubt {
+  none,        // every printed number is within a unit of the true fit's
+  not_unique,  // fewer than n_coef distinct t: no cubic is determined
+  imprecise,   // some printed number is more than a unit off
+};
+
+// Judges the fit that the normal equations gave, cx and cy, against the
+// least-squares cubics of the same samples computed by a stable method
+// (Householder QR of the powers of t centred and scaled onto [-1, 1],
+// expanded back into powers of t).  Each of the eight coefficients, as the
+// report prints them, and each of the shape file's 42 values must lie
+// within one unit of the stable fit's, a unit being the last printed
+// decimal (0.01 in the report, 10^-6 in the shape file) or 10^-14 of the
+// value, whichever is larger.  IEEE double arithmetic in a fixed order:
+// every build judges alike.
+//   x, y, t  in  the samples as read
+//   cx, cy   in  the coefficients the report and the shape file show
+// Returns not_unique when fewer than n_coef of the t differ, imprecise
+// when a printed number is off (a NaN or infinity included), else none.
+fit_doubt doubt_fit(const double (&x)[n_samples], const double (&y)[n_samples],
+                    const double (&t)[n_samples], const double (&cx)[n_coef],
+                    const double (&cy)[n_coef]);
+
+// Writes the console line that says what is wrong with the printed numbers
+// and what to do, nothing for fit_doubt::none.
+//   doubt  in  the judgement of doubt_fit
+void warn_doubt(fit_doubt doubt);
+
 // Reads the samples from fin with read_samples, echoing them to fout; when
-// all numbers were read, fits both coordinates (formula lines to fout) and
-// writes the sampled curve to fout1.  When any number could not be read,
-// nothing follows the echo and fout1 is left as it was.
+// all numbers were read, fits both coordinates (formula lines to fout),
+// writes the sampled curve to fout1, and warns on stdout when doubt_fit
+// doubts what was printed.  When any number could not be read, nothing
+// follows the echo and fout1 is left as it was.
 //   fin    in/out  the sample data
 //   fout   in/out  the report
 //   fout1  in/out  the shape points

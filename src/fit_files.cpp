@@ -9,5 +9,6 @@ bool fit_files(std::FILE *fin, std::FILE *fout, std::FILE *fout1) {
   }
   fit_xy(x, y, t, fout);
   write_shape(coef_x, coef_y, fout1);
+  warn_doubt(doubt_fit(x, y, t, coef_x, coef_y));
   return true;
 }

@@ -2,6 +2,7 @@
 #include <utility>
 
 #include "cubicfit.h"
+#include "messages.h"
 
 namespace {
 // Pivots smaller than this in magnitude are reported as a singular matrix.
@@ -22,11 +23,8 @@ void gauss(double (&a)[n_coef][n_coef], double (&b)[n_coef], int n) {
     // Only a warning: the elimination goes on with the small pivot.  A NaN
     // pivot compares false and passes silently.
     if (pivot_threshold > big) {
-      // "入力した行列は正則ではない!!\n" in Shift_JIS
-      std::fputs(
-          "\x93\xfc\x97\xcd\x82\xb5\x82\xbd\x8d\x73\x97\xf1\x82\xcd"
-          "\x90\xb3\x91\xa5\x82\xc5\x82\xcd\x82\xc8\x82\xa2!!\n",
-          stdout);
+      std::fputs(not_regular, stdout);
+      std::fputs("\n", stdout);
     }
     // Columns left of i are not exchanged: below the diagonal they are
     // never read again.

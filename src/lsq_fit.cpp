@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include "cubicfit.h"
+#include "messages.h"
 
 double coef_x[n_coef];
 double coef_y[n_coef];
@@ -36,13 +37,7 @@ void lsq_fit(const double (&t)[n_samples], const double (&v)[n_samples],
 
 void write_formula(const double (&c)[n_coef], std::FILE *fout) {
   constexpr int degree = n_coef - 1;
-  // "最小2乗近似式はy=" in Shift_JIS; the literal is split so that the
-  // ASCII digit 2 is not read as part of the hex escape before it.
-  std::fputs(
-      "\x8d\xc5\x8f\xac"
-      "2"
-      "\x8f\xe6\x8b\xdf\x8e\x97\x8e\xae\x82\xcdy=",
-      fout);
+  std::fputs(formula_label, fout);
   std::fprintf(fout, "%5.2f x^%d ", unsigned_nan(c[degree]), degree);
   for (int k = degree - 1; k >= 0; --k) {
     if (c[k] > 0.0) {

@@ -3,25 +3,12 @@
 #include <cstdio>
 
 #include "cubicfit.h"
+#include "messages.h"
 
 namespace {
 constexpr char input_name[] = "korvanel.dat";
 constexpr char report_name[] = "output_curve.dat";
 constexpr char shape_name[] = "output_shape.dat";
-
-// Console texts in Shift_JIS.
-// "ファイルが見つかりません" (file not found)
-constexpr char not_found[] =
-    "\x83\x74\x83\x40\x83\x43\x83\x8b\x82\xaa\x8c\xa9\x82\xc2\x82\xa9\x82\xe8"
-    "\x82\xdc\x82\xb9\x82\xf1";
-// "ファイルが作成できません" (file cannot be created)
-constexpr char not_created[] =
-    "\x83\x74\x83\x40\x83\x43\x83\x8b\x82\xaa\x8d\xec\x90\xac\x82\xc5\x82\xab"
-    "\x82\xdc\x82\xb9\x82\xf1";
-// "データが読み込めません" (data cannot be read)
-constexpr char not_readable[] =
-    "\x83\x66\x81\x5b\x83\x5e\x82\xaa\x93\xc7\x82\xdd\x8d\x9e\x82\xdf\x82\xdc"
-    "\x82\xb9\x82\xf1";
 
 // Writes the one-line failure message for `file` and gives the exit status.
 int fail(const char *what, const char *file) {

@@ -1,12 +1,10 @@
 #include "cubicfit.h"
+#include "messages.h"
 
 bool read_vector(double (&vec)[n_samples], char name, std::FILE *fin,
                  std::FILE *fout) {
-  // "ベクトル%cは次の通りです\n" in Shift_JIS
-  std::fprintf(fout,
-               "\x83\x78\x83\x4e\x83\x67\x83\x8b%c"
-               "\x82\xcd\x8e\x9f\x82\xcc\x92\xca\x82\xe8\x82\xc5\x82\xb7\n",
-               name);
+  std::fprintf(fout, vector_heading, name);
+  std::fputs("\n", fout);
   bool all_read = true;
   for (double &v : vec) {
     // A failed conversion stores nothing; the echo and the caller then see

@@ -413,13 +413,17 @@ TEST(Program, WriteLostInsideTheBufferIsAFailure) {
     s.link(k.lost, "/dev/full");
     const Result r = s.run();
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, message("ファイルが作成できません", k.lost));
+    // Equal samples of this size leave rounding noise of about 10^-15 of
+    // them in the lower coefficients, where the exact fit has 0: the run
+    // says so before it names the lost file.
+    EXPECT_EQ(r.out,
+              imprecise_line() + message("ファイルが作成できません", k.lost));
     EXPECT_EQ(count(s.read(k.kept).value_or(""), host_text("\n")),
               k.kept_lines);
   }
 }
 
-TEST(Program, SingularSystemWarnsOncePerFitAndStillFinishes) {
+TEST(Program, SingularSystemWarnsOncePerFitSaysWhyAndStillFinishes) {
   Scratch s;
   s.write(input_name,
           "1 0.7890625 0.625 0.25 -0.5 -2\n"
@@ -427,7 +431,8 @@ TEST(Program, SingularSystemWarnsOncePerFitAndStillFinishes) {
           "1 1 1 1 1 1\n");
   const Result r = s.run();
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, host_text(singular_warning() + singular_warning()));
+  EXPECT_EQ(r.out, host_text(singular_warning() + singular_warning()) +
+                       not_unique_line());
   const std::string report = s.read(report_name).value_or("");
   const std::string echoes =
       echo(x_echo, y_echo, " 1.00\t 1.00\t 1.00\t 1.00\t 1.00\t 1.00\t\n");

@@ -125,6 +125,19 @@ std::string message(const char *japanese, const char *file) {
   return host_text(sjis(japanese) + " : " + file + " \n");
 }
 
+std::string not_unique_line() {
+  return host_text(
+      sjis("異なるtの値が4つ未満のため、近似式は一つに定まりません。"
+           "異なるtを4つ以上与えてください。\n"));
+}
+
+std::string imprecise_line() {
+  return host_text(
+      sjis("丸め誤差のため、出力した数値が正しくない可能性があります。"
+           "tから最初の値を引くか、tを0から1の範囲に変換して、"
+           "もう一度実行してください。\n"));
+}
+
 Scratch::Scratch() {
   std::string pattern = setting("TMPDIR", "/tmp") + "/cubicfit-test-XXXXXX";
   if (mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp";

@@ -70,6 +70,11 @@ std::string host_text(const std::string &text);
 // line end.
 std::string message(const char *japanese, const char *file);
 
+// The console lines of a run whose fit is not unique, and of one whose
+// printed numbers may be wrong, in Shift_JIS with the host's line end.
+std::string not_unique_line();
+std::string imprecise_line();
+
 // What one run leaves behind.
 struct Result {
   int status;       // exit status, or -1 when the program did not exit

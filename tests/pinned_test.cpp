@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "exact_fit.h"
 #include "harness.h"
 #include "support.h"
 
@@ -37,6 +38,19 @@ enum class Source {
   golden,
 };
 
+// A run is doubted where some printed number is 2 or more units off the
+// exact fit, and not where every one is the exact value rounded.
+void expect_doubt_is_due(const std::string &input, const Scratch &s,
+                         bool doubted) {
+  const std::optional<double> worst = worst_printed(
+      input, s.read(report_name).value_or(""), s.read(shape_name).value_or(""));
+  ASSERT_TRUE(worst.has_value());
+  if (doubted)
+    EXPECT_GE(*worst, 2);
+  else
+    EXPECT_LE(*worst, 0.5);
+}
+
 bool holds_here(Source source) {
   return source == Source::exact || !windows_host();
 }
@@ -46,6 +60,10 @@ struct WholeRunCase {
   const char *input;     // the data file, from the source tree
   const char *expected;  // folder of output_curve.utf8 and output_shape.dat
   Source source;
+  // The run says that a printed number may be wrong: the exact fit (worked
+  // in rational arithmetic) differs from one by 2 or more units of 10^-14
+  // of its value.
+  bool doubted;
 };
 
 const WholeRunCase whole_run_cases[] = {
@@ -54,25 +72,25 @@ const WholeRunCase whole_run_cases[] = {
     // decimals; no printed digit lies near enough to a rounding boundary
     // for the double arithmetic to change it.
     {"the bundled example", "examples/korvanel.dat", "tests/runs/example",
-     Source::exact},
+     Source::exact, false},
     // The example's x and y times 10^9 and 10^12: the shape file's six
     // decimals now show the last bits of every value.
     {"the example scaled by 10^9", "tests/runs/example-1e9/korvanel.dat",
-     "tests/runs/example-1e9", Source::golden},
+     "tests/runs/example-1e9", Source::golden, true},
     {"the example scaled by 10^12", "tests/runs/example-1e12/korvanel.dat",
-     "tests/runs/example-1e12", Source::golden},
+     "tests/runs/example-1e12", Source::golden, true},
     // One x sample of 10^15 among zeros, at t = 0.6, where pow(0.6, 3) and
     // 0.6 * 0.6 * 0.6 differ in their last bit: the right-hand side is that
     // one term, so how its power is formed shows in every x value.
     {"an outlier of 10^15 at t = 0.6", "tests/runs/outlier-at-0.6/korvanel.dat",
-     "tests/runs/outlier-at-0.6", Source::golden},
+     "tests/runs/outlier-at-0.6", Source::golden, true},
     // The example's x and y times 10^12 at parameter values where
     // pow(t, 2) and t * t differ in their last bit (t = 0.48517613828190131
     // among them): a compiler that turns pow(t, 2) into a multiplication
     // changes every shape line.
     {"squares by pow, not by multiplication",
      "tests/runs/square-by-pow/korvanel.dat", "tests/runs/square-by-pow",
-     Source::golden},
+     Source::golden, true},
 };
 
 TEST(PinnedBytes, WholeRunsWriteBothFilesByteForByte) {
@@ -84,7 +102,8 @@ TEST(PinnedBytes, WholeRunsWriteBothFilesByteForByte) {
     s.write(input_name, source_file(k.input));
     const Result r = s.run();
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.out, k.doubted ? imprecise_line() : "");
+    expect_doubt_is_due(source_file(k.input), s, k.doubted);
     EXPECT_EQ(s.read(report_name),
               host_text(sjis(source_file(dir + "/output_curve.utf8"))));
     EXPECT_EQ(s.read(shape_name),
@@ -101,21 +120,22 @@ struct AccuracyRow {
   long long first;
   long long step;
   int digits;
-  int warnings;         // in the whole run, both fits
+  int warnings;         // singular-matrix warnings in the whole run
+  bool doubted;         // the run says a printed number may be wrong
   const char *formula;  // the x(t) line without its label and final blank
   Source source;
 };
 
 const AccuracyRow accuracy_rows[] = {
-    {"0, 0.2, …, 1", 0, 2, 1, 0,
+    {"0, 0.2, …, 1", 0, 2, 1, 0, false,
      " 0.25 x^3 -  0.50 x^2 +  1.00 x^1 +  1.00 x^0", Source::exact},
-    {"10, 10.2, …, 11", 100, 2, 1, 0,
+    {"10, 10.2, …, 11", 100, 2, 1, 0, true,
      " 0.25 x^3 -  0.50 x^2 +  1.00 x^1 +  1.00 x^0", Source::golden},
-    {"100, 100.2, …, 101", 1000, 2, 1, 0,
+    {"100, 100.2, …, 101", 1000, 2, 1, 0, true,
      " 0.31 x^3 - 17.90 x^2 + 1749.82 x^1 - 58583.77 x^0", Source::golden},
-    {"0.5, 0.501, …, 0.505", 500, 1, 3, 0,
+    {"0.5, 0.501, …, 0.505", 500, 1, 3, 0, true,
      " 3.15 x^3 -  4.88 x^2 +  3.20 x^1 +  0.63 x^0", Source::golden},
-    {"0.5, 0.50001, …, 0.50005", 50000, 1, 5, 2,
+    {"0.5, 0.50001, …, 0.50005", 50000, 1, 5, 2, true,
      " 5.25 x^3 +  1.50 x^2 -  4.75 x^1 +  2.75 x^0", Source::golden},
 };
 
@@ -139,7 +159,8 @@ std::string accuracy_input(const AccuracyRow &row) {
 
 std::string readme_row(const AccuracyRow &row) {
   return "| " + std::string(row.parameters) + " | " +
-         std::to_string(row.warnings) + " | `" + row.formula + "` |";
+         std::to_string(row.warnings) + " | " + (row.doubted ? "yes" : "no") +
+         " | `" + row.formula + "` |";
 }
 
 // The body rows of the README's table under "## Accuracy".
@@ -168,7 +189,9 @@ TEST(PinnedBytes, AccuracyTableOfTheReadmeHolds) {
     EXPECT_EQ(r.status, 0);
     std::string warnings;
     for (int w = 0; w < row.warnings; ++w) warnings += singular_warning();
-    EXPECT_EQ(r.out, host_text(warnings));
+    EXPECT_EQ(r.out,
+              host_text(warnings) + (row.doubted ? imprecise_line() : ""));
+    expect_doubt_is_due(accuracy_input(row), s, row.doubted);
     const std::string line = host_text(formula_label() + row.formula + " \n");
     const std::string report = s.read(report_name).value_or("");
     ASSERT_GE(report.size(), 2 * line.size());

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <sstream>
 #include <stdexcept>
 
 #ifdef _WIN32
@@ -24,6 +25,29 @@ std::string echo_heading(char name) {
 std::string formula_label() { return sjis_formula_label; }
 
 std::string singular_warning() { return std::string(sjis_not_regular) + "\n"; }
+
+std::vector<std::string> formula_numbers(const std::string &line) {
+  const std::string label = formula_label();
+  if (line.rfind(label, 0) != 0) return {};
+  // "N x^3 S N x^2 S N x^1 S N x^0", each S a sign term.
+  std::istringstream in(line.substr(label.size()));
+  std::vector<std::string> w;
+  for (std::string word; in >> word;) w.push_back(word);
+  if (w.size() != 3 * n_coef - 1) return {};
+  std::vector<std::string> numbers;
+  for (int k = 0; k < n_coef; ++k) {
+    const size_t at = 3 * static_cast<size_t>(k);
+    if (w[at + 1] != "x^" + std::to_string(n_coef - 1 - k)) return {};
+    if (k == 0) {
+      numbers.push_back(w[0]);
+    } else if (w[at - 1] == "+" || w[at - 1] == "-") {
+      numbers.push_back(w[at - 1] == "-" ? "-" + w[at] : w[at]);
+    } else {
+      return {};
+    }
+  }
+  return numbers;
+}
 
 StdoutCapture::StdoutCapture() : sink_(std::tmpfile()), saved_fd_(-1) {
   if (sink_ == nullptr) {

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "cubicfit.h"
 
@@ -16,6 +17,12 @@ std::string formula_label();
 
 // The solver's singular-matrix warning line.
 std::string singular_warning();
+
+// The four numbers of a formula line (without its line end) as the report
+// prints them, from t^3 down to t^0, each with its sign joined to it
+// ("-  0.50 x^1" gives "-0.50", "y= 0.00 x^3" gives "0.00"); nothing
+// when the line is not a formula line.
+std::vector<std::string> formula_numbers(const std::string &line);
 
 // Everything written to stdout (file descriptor 1) while it is alive.
 class StdoutCapture {
