@@ -25,7 +25,7 @@ def inline_script(text):
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--module", required=True, help="the emscripten loader (.js); the .wasm is beside it")
-    parser.add_argument("--source-dir", required=True, help="the folder of page.html, page.css, run.js, page.js")
+    parser.add_argument("--source-dir", required=True, help="the folder of page.html, page.css, run.js, exact.js, page.js")
     parser.add_argument("--example", required=True, help="korvanel.dat to show at first")
     parser.add_argument("--version", required=True)
     parser.add_argument("--output", required=True)
@@ -37,6 +37,7 @@ def main():
     scripts = [
         inline_script(loader.read_text(encoding="utf-8")),
         inline_script((src / "run.js").read_text(encoding="utf-8")),
+        inline_script((src / "exact.js").read_text(encoding="utf-8")),
         inline_script((src / "page.js").read_text(encoding="utf-8")),
     ]
     style = (src / "page.css").read_text(encoding="utf-8")
@@ -58,7 +59,8 @@ def main():
         ("@WASM@", base64.b64encode(wasm).decode("ascii")),
         ("@LOADER@", scripts[0]),
         ("@RUNNER@", scripts[1]),
-        ("@PAGE@", scripts[2]),
+        ("@EXACT@", scripts[2]),
+        ("@PAGE@", scripts[3]),
     ]:
         if key not in page:
             raise SystemExit("page.html has no " + key)

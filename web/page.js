@@ -35,6 +35,14 @@
       utf16Fix: 'UTF-8に変換して実行',
       curveHeading: '求めた曲線',
       curveHelp: '係数は、プログラムが計算したdouble値を、元の値に戻せる最短の10進数で表したものです。',
+      exactCaption: 'プログラムの係数と、有理数で正確に計算した最小2乗法の係数',
+      exactCoefficient: '係数',
+      exactProgram: 'プログラム',
+      exactValue: '正確な値',
+      exactDigits: '正しい桁数',
+      exactAll: 'すべて',
+      exactNone: '3次式が一つに決まらないため、正確な係数はありません。',
+      exactHelp: '正確な値は、プログラムが読んだ標本点のdouble値から有理数で計算した係数を、最も近いdouble値に丸めたものです。',
       copyText: '式をコピー',
       copyRow: '表計算ソフト用の1行をコピー',
       copied: 'コピーしました。',
@@ -49,6 +57,7 @@
       plotLabel: '標本の6点と、求めた曲線の21点の図',
       samples: '標本点（korvanel.dat）',
       curve: '曲線（output_shape.dat、t = 0.05～1.05）',
+      exactCurve: (lo, hi) => `正確な曲線（標本点のtの範囲、t = ${lo}～${hi}）`,
       noPlot: '描ける点がありません（曲線のファイルがないか、値が数ではありません）。',
       saveSvg: '図をSVGで保存',
       savePng: '図をPNGで保存',
@@ -91,6 +100,14 @@
       utf16Fix: 'Convert to UTF-8 and run',
       curveHeading: 'The fitted curve',
       curveHelp: 'Each coefficient is the double the program computed, in the shortest decimal that reads back as the same double.',
+      exactCaption: 'The program\'s coefficients and the exact least-squares ones',
+      exactCoefficient: 'coefficient',
+      exactProgram: 'program',
+      exactValue: 'exact',
+      exactDigits: 'right digits',
+      exactAll: 'all',
+      exactNone: 'No cubic is determined, so there are no exact coefficients.',
+      exactHelp: 'The exact coefficients are worked out in rational arithmetic from the doubles the program read, and rounded to the nearest double.',
       copyText: 'Copy the formulas',
       copyRow: 'Copy as a spreadsheet row',
       copied: 'Copied.',
@@ -105,6 +122,7 @@
       plotLabel: 'The six samples and the 21 points of the fitted curve',
       samples: 'samples (korvanel.dat)',
       curve: 'fitted curve (output_shape.dat, t = 0.05 … 1.05)',
+      exactCurve: (lo, hi) => `exact curve over the samples' t (t = ${lo} … ${hi})`,
       noPlot: 'Nothing to plot (no shape file, or its values are not numbers).',
       saveSvg: 'Save the plot as SVG',
       savePng: 'Save the plot as PNG',
@@ -149,6 +167,20 @@
       en: ['Warning: the matrix of the normal equations is (nearly) singular; the results cannot be trusted and may be nan or inf.',
         'Give each of the six samples its own parameter value t, spread over [0, 1].'],
     },
+    {
+      text: '異なるtの値が4つ未満のため',
+      ja: ['tの値が3種類以下なので、3次式が一つに決まりません。係数と曲線の値に意味はありません。',
+        '6個の点に、それぞれ異なるtの値を与えます。'],
+      en: ['Fewer than four distinct t: the fit is not unique, and its coefficients and points mean nothing.',
+        'Give each of the six samples its own parameter value t.'],
+    },
+    {
+      text: '丸め誤差のため',
+      ja: ['丸め誤差のため、レポートの係数か曲線のファイルの値のどれかが、最小2乗法の正しい値から最後の桁の1より大きくずれています。',
+        'すべてのtから最初のtを引くか、tを0から1の範囲に変換して、もう一度実行します。'],
+      en: ['Rounding errors: a coefficient of the report or a value of the shape file is more than one unit of its last decimal off the least-squares fit.',
+        'Subtract the first t from every t, or scale t to [0, 1], and run again.'],
+    },
   ];
 
   // What the program cannot tell by itself, by the code run() gives.
@@ -177,6 +209,18 @@
       en: ['A sample or a coefficient is infinite or not a number (inf, nan); a number too large for a double, such as 1e999, is read as infinity.',
         'Check the numbers; keep their magnitudes well below 1e100.'],
     },
+    'precision': {
+      ja: ['プログラムは、出力した数値が丸め誤差で正しくない可能性があると警告しました。「求めた曲線」に、正確な係数と、プログラムの係数の正しい桁数を示します。',
+        'すべてのtから最初のtを引くか、tを0から1の範囲に変換して、もう一度実行します。'],
+      en: ['The program warned that a printed number may be wrong through rounding errors. "The fitted curve" shows the exact coefficients beside its own, and how many of its digits are right.',
+        'Subtract the first t from every t, or scale t to [0, 1], and run again.'],
+    },
+    'span': {
+      ja: ['tが0より小さいか1.05より大きい標本点があります。output_shape.datの点はt = 0.05～1.05の範囲だけなので、その標本点のあたりの曲線は出力されません。図には、標本点のtの範囲の正確な曲線を薄い線で描きます。',
+        'tを0から1の範囲に変換して、もう一度実行します。'],
+      en: ['A sample\'s t is below 0 or above 1.05, and the points of output_shape.dat run from t = 0.05 to 1.05 only: the shape file does not show the curve where that sample is. The plot draws the exact curve over the samples\' t in a lighter line.',
+        'Scale t to [0, 1] and run again.'],
+    },
   };
 
   const $ = (id) => document.getElementById(id);
@@ -191,6 +235,12 @@
   const shownBytes = 65536;
   // A six-row paste is short; a longer input is not looked at for one.
   const rowsLimit = 4096;
+  // The parameter value of the shape file's last point.
+  const lastPoint = 1.05;
+  // How the program's line on rounding errors begins.
+  const imprecise = '丸め誤差のため';
+  // Segments of the exact curve drawn over the samples' span of t.
+  const exactSegments = 100;
 
   // --- The program -------------------------------------------------------
 
@@ -200,12 +250,25 @@
       (module) => makeCubicfitRunner(createCubicfit, module));
 
   // run(bytes): korvanel.dat's bytes in (null: no such file);
-  // {status, stdout, report, shape, samples, coefficients, warnings} out
-  // (see run.js), warnings being the codes of what the page notices.
+  // {status, stdout, report, shape, samples, coefficients, exact, digits,
+  // warnings} out (see run.js).  exact is {x, y}, two Float64Array(4) of
+  // the exact least-squares coefficients of the samples read, each the
+  // double nearest, element k of t^k; null where the program fitted
+  // nothing or the fit is not unique.  digits is {x, y}, two
+  // Float64Array(4): for each of the program's coefficients, -log10 of its
+  // relative error against the exact one (see exact.js); null with exact.
+  // warnings are the codes of what the page notices.
   window.cubicfit = {
     run: async (bytes) => {
       const r = await (await ready)({'korvanel.dat': bytes});
-      return {...r, warnings: warningsOf(bytes, r)};
+      const fits = r.coefficients &&
+          {x: exactFit(r.samples.t, r.samples.x), y: exactFit(r.samples.t, r.samples.y)};
+      const found = fits && fits.x && fits.y ? fits : null;
+      const each = (f) => found && {x: Float64Array.from(f('x')), y: Float64Array.from(f('y'))};
+      const result = {...r, fits: found,
+        exact: each((c) => found[c].map(nearestDouble)),
+        digits: each((c) => found[c].map((q, k) => rightDigits(r.coefficients[c][k], q)))};
+      return {...result, warnings: warningsOf(bytes, result)};
     },
   };
 
@@ -233,6 +296,8 @@
       const values = [...r.samples.x, ...r.samples.y, ...r.samples.t,
         ...r.coefficients.x, ...r.coefficients.y];
       if (!values.every(Number.isFinite)) found.push('not-finite');
+      if (sjis.decode(r.stdout).split('\n').some((l) => l.startsWith(imprecise))) found.push('precision');
+      if (r.samples.t.some((u) => u < 0 || u > lastPoint)) found.push('span');
     }
     return found;
   }
@@ -422,6 +487,7 @@
     }
     const {x: cx, y: cy} = r.coefficients;
     box.append(textElement('pre', `${formula('x', cx)}\n${formula('y', cy)}`));
+    box.append(exactTable(r));
     const table = document.createElement('table');
     table.id = 'residuals';
     const caption = table.createCaption();
@@ -450,6 +516,55 @@
     wrap.tabIndex = 0;
     wrap.append(table);
     box.append(wrap);
+  }
+
+  // The program's coefficients beside the exact ones, with how many of
+  // their digits are right.
+  function exactTable(r) {
+    if (!r.exact) return textElement('p', t('exactNone'));
+    const table = document.createElement('table');
+    table.id = 'exact';
+    table.createCaption().textContent = t('exactCaption');
+    const head = table.createTHead().insertRow();
+    for (const label of [t('exactCoefficient'), t('exactProgram'), t('exactValue'), t('exactDigits')]) {
+      const th = textElement('th', label);
+      th.scope = 'col';
+      head.append(th);
+    }
+    const body = table.createTBody();
+    for (const c of ['x', 'y']) {
+      for (let k = 3; k >= 0; --k) {
+        const row = body.insertRow();
+        row.dataset.coefficient = `${c}${k}`;
+        const digits = r.digits[c][k];
+        const right = digits === Infinity ? t('exactAll') : String(Math.max(0, Math.floor(digits)));
+        for (const cell of [`${c}: t^${k}`, String(r.coefficients[c][k]), String(r.exact[c][k]), right]) {
+          row.insertCell().textContent = cell;
+        }
+      }
+    }
+    const foot = table.createTFoot().insertRow().insertCell();
+    foot.colSpan = 4;
+    foot.textContent = t('exactHelp');
+    const wrap = document.createElement('div');
+    wrap.className = 'table-wrap';
+    wrap.tabIndex = 0;
+    wrap.append(table);
+    return wrap;
+  }
+
+  // The exact curve at exactSegments + 1 parameter values over the
+  // samples' span of t, each point the double nearest the exact value.
+  function exactCurve(r) {
+    if (!r.fits) return [];
+    const lo = Math.min(...r.samples.t);
+    const hi = Math.max(...r.samples.t);
+    const points = [];
+    for (let j = 0; j <= exactSegments; ++j) {
+      const u = lo + (hi - lo) * j / exactSegments;
+      points.push({x: exactValue(r.fits.x, u), y: exactValue(r.fits.y, u)});
+    }
+    return points.filter((p) => Number.isFinite(p.x) && Number.isFinite(p.y));
   }
 
   async function copy(text) {
@@ -487,7 +602,8 @@
   // Drawn with presentation attributes only, so that a saved SVG looks as
   // the page shows it.
   const svgNS = 'http://www.w3.org/2000/svg';
-  const ink = {axis: '#333333', grid: '#e4e6ea', curve: '#1f5fa8', sample: '#b4501a', text: '#222222'};
+  const ink = {axis: '#333333', grid: '#e4e6ea', curve: '#1f5fa8', exact: '#9cc3ee', sample: '#b4501a',
+    text: '#222222'};
   const font = 'system-ui, "Segoe UI", "Yu Gothic UI", "Meiryo", sans-serif';
   function el(name, attrs, parent) {
     const e = document.createElementNS(svgNS, name);
@@ -539,11 +655,13 @@
       box.append(textElement('p', t('noPlot')));
       return;
     }
-    const all = curve.concat(dots);
+    const exact = exactCurve(r);
+    const all = curve.concat(dots, exact);
     const width = Math.max(280, Math.min(box.clientWidth || 640, 960));
     // The legend's two entries stand side by side where there is room.
     const narrow = width < 560;
-    const pad = {left: 64, right: 16, top: 16, bottom: narrow ? 96 : 76};
+    // The exact curve's legend entry takes a line of its own.
+    const pad = {left: 64, right: 16, top: 16, bottom: (narrow ? 96 : 76) + (exact.length > 0 ? 22 : 0)};
     const w = width - pad.left - pad.right;
     const h = Math.max(240, Math.round(Math.min(w * 0.65, 460)));
     const height = pad.top + h + pad.bottom;
@@ -583,6 +701,12 @@
     label(svg, pad.left + w / 2, pad.top + h + 36, 'x', {'text-anchor': 'middle', 'font-style': 'italic'});
     label(svg, 14, pad.top + h / 2, 'y', {'text-anchor': 'middle', 'font-style': 'italic'});
 
+    if (exact.length > 0) {
+      el('polyline', {
+        class: 'exact-curve', fill: 'none', stroke: ink.exact, 'stroke-width': 4,
+        'stroke-linejoin': 'round', points: exact.map((p) => `${sx(p.x).toFixed(2)},${sy(p.y).toFixed(2)}`).join(' '),
+      }, svg);
+    }
     el('polyline', {
       class: 'curve', fill: 'none', stroke: ink.curve, 'stroke-width': 2,
       points: curve.map((p) => `${sx(p.x).toFixed(2)},${sy(p.y).toFixed(2)}`).join(' '),
@@ -615,6 +739,12 @@
     const cy = narrow ? ly + 22 : ly;
     el('line', {x1: cx, x2: cx + 14, y1: cy - 4, y2: cy - 4, stroke: ink.curve, 'stroke-width': 2}, legend);
     label(legend, cx + 18, cy, t('curve'), {'font-size': 13});
+    if (exact.length > 0) {
+      const ey = cy + 22;
+      el('line', {x1: lx, x2: lx + 14, y1: ey - 4, y2: ey - 4, stroke: ink.exact, 'stroke-width': 4}, legend);
+      label(legend, lx + 18, ey, t('exactCurve', Math.min(...r.samples.t), Math.max(...r.samples.t)),
+          {'font-size': 13, class: 'exact-label'});
+    }
   }
 
   // --- Saving ------------------------------------------------------------

@@ -67,22 +67,37 @@ const runCases = [
   // The second pivot of both fits is exactly zero: one warning a fit, and
   // every coefficient and point not a number.
   ['six equal t', ascii('1 2 3 4 5 6\n6 5 4 3 2 1\n1 1 1 1 1 1\n'), 0,
-    Buffer.concat([cp932('入力した行列は正則ではない!!\n'), cp932('入力した行列は正則ではない!!\n')]),
+    Buffer.concat([cp932('入力した行列は正則ではない!!\n'), cp932('入力した行列は正則ではない!!\n'),
+      cp932('異なるtの値が4つ未満のため、近似式は一つに定まりません。異なるtを4つ以上与えてください。\n')]),
     Buffer.concat([echo(' 1.00\t 2.00\t 3.00\t 4.00\t 5.00\t 6.00\t\n', ' 6.00\t 5.00\t 4.00\t 3.00\t 2.00\t 1.00\t\n',
         ' 1.00\t 1.00\t 1.00\t 1.00\t 1.00\t 1.00\t\n'), nanFormula, nanFormula]),
     ascii('nan\tnan\n'.repeat(21))],
 ];
+
+// The example's x and y with other parameter values.
+const withT = (t) => ascii(`${example.toString('ascii').split('\n').slice(0, 2).join('\n')}\n${t}\n`);
 
 // Inputs with the codes the page must give for them.
 const spreadsheetRows = ascii('0\t0\t0\r\n1.1\t1.6\t0.2\r\n2.3\t2.1\t0.4\r\n3.2\t1.9\t0.6\r\n' +
     '4.1\t2.3\t0.8\r\n5\t3.4\t1\r\n');
 const warningCases = [
   ['the bundled example', example, []],
-  ['six rows of x, y, t pasted from a spreadsheet', spreadsheetRows, ['rows']],
-  ['a sample too large for a double', ascii('1e999 1 2 3 4 5\n0 1 2 3 4 5\n0 0.2 0.4 0.6 0.8 1\n'), ['not-finite']],
+  // Read as the program reads it, t is 4.1, 2.3, 0.8, 5, 3.4, 1.
+  ['six rows of x, y, t pasted from a spreadsheet', spreadsheetRows, ['rows', 'span']],
+  // The program calls its nan coefficients possibly wrong too.
+  ['a sample too large for a double', ascii('1e999 1 2 3 4 5\n0 1 2 3 4 5\n0 0.2 0.4 0.6 0.8 1\n'), ['not-finite', 'precision']],
   ['three distinct t', ascii('0 1 2 3 4 5\n5 4 3 2 1 0\n0 0 0.5 0.5 1 1\n'), ['distinct-t']],
   ['UTF-16 (Notepad\'s Unicode)', utf16, ['utf16']],
   ['six equal t', ascii('1 2 3 4 5 6\n6 5 4 3 2 1\n1 1 1 1 1 1\n'), ['distinct-t', 'not-finite']],
+  // The program itself says that a printed number may be wrong: the exact
+  // fit of the example at 10^12 differs from a shape value by 33 units of
+  // 10^-14 of it, and years from everything.
+  ['the example scaled by 10^12', scaled, ['precision']],
+  ['years', withT('2000 2001 2002 2003 2004 2005'), ['precision', 'span']],
+  // t over [-0.25, 1] and [0, 1.5], where the fit keeps every digit.
+  ['a t below 0', withT('-0.25 0 0.25 0.5 0.75 1'), ['span']],
+  ['a t above 1.05', withT('0 0.25 0.5 0.75 1 1.5'), ['span']],
+  ['t at 0 and at 1.05 exactly', withT('0 0.2 0.4 0.6 0.8 1.05'), []],
 ];
 
 // Inputs with the samples the program reads from them, worked out by hand
@@ -158,6 +173,9 @@ async function runInPage(bytes) {
         return b.getBigUint64(0).toString(16);
       }),
       coefficients: r.coefficients && {x: plain(r.coefficients.x), y: plain(r.coefficients.y)},
+      exact: r.exact && {x: plain(r.exact.x), y: plain(r.exact.y)},
+      // As text: Infinity does not pass through the page's boundary.
+      digits: r.digits && {x: Array.from(r.digits.x, String), y: Array.from(r.digits.y, String)},
       warnings: r.warnings};
   }, bytes === null ? null : Array.from(bytes));
   for (const key of ['stdout', 'report', 'shape']) r[key] = r[key] === null ? null : Buffer.from(r[key]);
@@ -244,6 +262,95 @@ describe(`the page in ${engine}`, () => {
       assert.deepEqual(shown.map((v) => Number(String(v))), shown, 'shortest round-trip form');
     }
     assert.equal((await runInPage(ascii('1 2 3'))).coefficients, null, 'no fit, no coefficients');
+  });
+
+  it('gives the exact least-squares coefficients, and how many digits of the program\'s are right', async () => {
+    // Nearest doubles of the exact fits, worked in rational arithmetic
+    // (Python's fractions) on the doubles the samples read as.
+    const cases = [
+      ['the bundled example', example,
+        [-0.018253968253968272, 6.221560846560847, -1.6765873015873043, 0.4629629629629649],
+        [0.002380952380952358, 12.176587301587302, -23.690476190476193, 14.930555555555559]],
+      ['years', withT('2000 2001 2002 2003 2004 2005'),
+        [-29900372.240476318, 44713.94272486791, -22.289285714285807, 0.0037037037037037195],
+        [-959350902.3785716, 1437126.2448412701, -717.6142857142859, 0.11944444444444446]],
+      // Samples exactly on x = 1 - 2t + 3t^2 - 4t^3 and y = t^2 at dyadic t.
+      ['samples on a cubic and on a parabola',
+        ascii('1 0.7890625 0.625 0.25 -0.5 -2\n0 0.015625 0.0625 0.25 0.5625 1\n0 0.125 0.25 0.5 0.75 1\n'),
+        [1, -2, 3, -4], [0, 0, 1, 0]],
+    ];
+    for (const [name, data, x, y] of cases) {
+      const r = await runInPage(data);
+      assert.deepEqual(r.exact, {x, y}, name);
+      for (const c of ['x', 'y']) {
+        r.coefficients[c].forEach((v, k) => {
+          const exact = r.exact[c][k];
+          const digits = Number(r.digits[c][k]);
+          if (v === exact) {
+            assert.equal(digits, Infinity, `${name} ${c}${k}`);
+          } else if (exact === 0) {
+            assert.equal(digits, 0, `${name} ${c}${k}`);
+          } else {
+            // The exact value rounded to a double is off by at most half a
+            // unit in its last place, h, which moves -log10 |v - exact| by
+            // at most h / |v - exact| / ln 10 (and the rounding of the
+            // arithmetic here by a few units of 10^-16).
+            const off = Math.abs(v - exact);
+            const h = Math.abs(exact) * 2 ** -53;
+            const want = -Math.log10(off / Math.abs(exact));
+            assert.ok(Math.abs(digits - want) <= 2 * h / off / Math.LN10 + 1e-12, `${name} ${c}${k}: ${digits} ${want}`);
+          }
+        });
+      }
+      if (name === 'years') {
+        assert.ok(r.digits.x.every((d) => Number(d) < 1), `no digit right: ${r.digits.x}`);
+      }
+    }
+    for (const data of [ascii('0 1 2 3 4 5\n5 4 3 2 1 0\n0 0 0.5 0.5 1 1\n'), ascii('1 2 3')]) {
+      const r = await runInPage(data);
+      assert.deepEqual([r.exact, r.digits], [null, null], 'no unique fit, no exact coefficients');
+    }
+  });
+
+  it('shows the exact coefficients beside the program\'s and draws the exact curve over the samples\' t', async () => {
+    await typeAndRun(withT('2000 2001 2002 2003 2004 2005').toString('ascii'));
+    const rows = await page.$$eval('#exact tbody tr', (list) => list.map((row) =>
+      [row.dataset.coefficient, ...[...row.cells].map((c) => c.textContent)]));
+    assert.equal(rows.length, 8);
+    assert.deepEqual(rows[3].slice(0, 2), ['x0', 'x: t^0']);
+    assert.equal(rows[3][3], '-29900372.240476318');
+    assert.equal(rows[3][4], '0');
+    assert.ok(await page.$('#messages li[data-warning="precision"]'));
+    assert.ok(await page.$('#messages li[data-warning="span"]'));
+    assert.match(await text('#messages'), /丸め誤差のため/);
+    const curve = await page.$eval('#plot svg', (svg) => ({
+      frame: JSON.parse(svg.dataset.frame),
+      points: svg.querySelector('polyline.exact-curve').getAttribute('points').split(' ').map((p) => p.split(',').map(Number)),
+      label: svg.querySelector('.exact-label').textContent,
+      legend: (({y, height}) => ({y, height}))(svg.querySelector('.legend').getBBox()),
+      height: svg.viewBox.baseVal.height,
+    }));
+    assert.equal(curve.points.length, 101);
+    assert.equal(curve.label, '正確な曲線（標本点のtの範囲、t = 2000～2005）');
+    assert.ok(curve.legend.y + curve.legend.height <= curve.height,
+        `the legend inside the picture: ${JSON.stringify(curve)}`);
+    const inside = ([x, y]) => x >= curve.frame.left && x <= curve.frame.right && y >= curve.frame.top &&
+        y <= curve.frame.bottom;
+    assert.ok(curve.points.every(inside), 'the exact curve inside the frame');
+    await page.click('#language');
+    try {
+      assert.equal(await page.$eval('#plot .exact-label', (e) => e.textContent),
+          'exact curve over the samples\' t (t = 2000 … 2005)');
+      assert.match(await text('#exact caption'), /exact least-squares/);
+      assert.match(await text('#messages li[data-warning="span"]'), /1\.05/);
+    } finally {
+      await page.click('#language');
+    }
+    await typeAndRun('0 1 2 3 4 5\n5 4 3 2 1 0\n0 0 0.5 0.5 1 1\n');
+    assert.equal(await page.$('#exact'), null);
+    assert.match(await text('#curve'), /正確な係数はありません/);
+    assert.equal(await page.$('#plot polyline.exact-curve'), null);
+    await typeAndRun(example.toString('ascii'));
   });
 
   it('warns of what the program cannot tell', async () => {

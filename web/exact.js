@@ -1,0 +1,137 @@
+// The exact least-squares cubic of the samples the program read, in
+// rational arithmetic on their doubles (BigInt): the reference beside the
+// program's own coefficients.  Contract:
+//   exactFit(t, v)       t, v: six doubles each.  The rational coefficients
+//                        {num, den} (BigInt, den > 0) of the cubic that
+//                        minimises the sum of squares exactly, element k of
+//                        t^k; null when fewer than four of the t differ or
+//                        a value is not finite (no unique fit).
+//   nearestDouble(q)     the double nearest the rational q, ties to even.
+//   rightDigits(c, q)    -log10 |c - q| / |q| for the double c: Infinity
+//                        where c is q, 0 where q is 0 and c is not, and 0
+//                        where c is not finite.
+//   exactValue(fit, u)   the double nearest the cubic `fit` at the double u.
+'use strict';
+
+// v = m 2^e exactly, m a BigInt; zero has no exponent (e = Infinity).
+function dyadic(v) {
+  const view = new DataView(new ArrayBuffer(8));
+  view.setFloat64(0, v);
+  const bits = view.getBigUint64(0);
+  let exponent = Number((bits >> 52n) & 0x7ffn);
+  let mantissa = bits & ((1n << 52n) - 1n);
+  if (exponent === 0) exponent = 1;
+  else mantissa |= 1n << 52n;
+  if (mantissa === 0n) return {m: 0n, e: Infinity};
+  return {m: bits >> 63n ? -mantissa : mantissa, e: exponent - 1075};
+}
+
+// The values as integers times one power of two: v[i] = n[i] 2^e.
+function onScale(values) {
+  const parts = Array.from(values, dyadic);
+  const e = Math.min(...parts.map((p) => p.e));
+  const scale = Number.isFinite(e) ? e : 0;
+  return {n: parts.map((p) => (p.m === 0n ? 0n : p.m << BigInt(p.e - scale))), e: scale};
+}
+
+// det a by fraction-free (Bareiss) elimination; every division is exact.
+function determinant(rows) {
+  const a = rows.map((r) => r.slice());
+  const n = a.length;
+  let sign = 1n;
+  let previous = 1n;
+  for (let k = 0; k < n - 1; ++k) {
+    if (a[k][k] === 0n) {
+      const p = a.findIndex((r, i) => i > k && r[k] !== 0n);
+      if (p < 0) return 0n;
+      [a[k], a[p]] = [a[p], a[k]];
+      sign = -sign;
+    }
+    for (let i = k + 1; i < n; ++i) {
+      for (let j = k + 1; j < n; ++j) a[i][j] = (a[i][j] * a[k][k] - a[i][k] * a[k][j]) / previous;
+    }
+    previous = a[k][k];
+  }
+  return sign * a[n - 1][n - 1];
+}
+
+const times2 = (q, p) => (p >= 0 ? {num: q.num << BigInt(p), den: q.den} : {num: q.num, den: q.den << BigInt(-p)});
+
+function exactFit(t, v) {
+  if (![...t, ...v].every(Number.isFinite) || new Set(t).size < 4) return null;
+  // With t = tau 2^E and v = V 2^F, the fit in tau of V has integer normal
+  // equations, and c_k = gamma_k 2^(F - E k).
+  const {n: tau, e: E} = onScale(t);
+  const {n: V, e: F} = onScale(v);
+  const powers = tau.map((x) => {
+    const p = [1n];
+    for (let k = 1; k <= 6; ++k) p.push(p[k - 1] * x);
+    return p;
+  });
+  const sum = (f) => powers.reduce((s, p, i) => s + f(p, i), 0n);
+  const normal = [0, 1, 2, 3].map((r) => [0, 1, 2, 3].map((s) => sum((p) => p[r + s])));
+  const right = [0, 1, 2, 3].map((r) => sum((p, i) => p[r] * V[i]));
+  const det = determinant(normal);
+  // Four distinct t make the normal matrix positive definite.
+  return [0, 1, 2, 3].map((k) => {
+    const replaced = normal.map((row, r) => row.map((x, s) => (s === k ? right[r] : x)));
+    return times2({num: determinant(replaced), den: det}, F - E * k);
+  });
+}
+
+const bitLength = (x) => x.toString(2).length;
+
+// v 2^p, in steps that neither overflow nor underflow on the way.
+function scaleBy2(v, p) {
+  let out = v;
+  let left = p;
+  for (; left > 1000; left -= 1000) out *= 2 ** 1000;
+  for (; left < -1000; left += 1000) out *= 2 ** -1000;
+  return out * 2 ** left;
+}
+
+function nearestDouble(q) {
+  let {num, den} = q;
+  if (den < 0n) [num, den] = [-num, -den];
+  if (num === 0n) return 0;
+  const negative = num < 0n;
+  const a = negative ? -num : num;
+  // q = a / den = quotient 2^-k, the quotient of 53 bits, or fewer where
+  // the double is subnormal.
+  const quotient = (k) => (k >= 0 ? [(a << BigInt(k)), den] : [a, den << BigInt(-k)]);
+  let k = 53 - (bitLength(a) - bitLength(den));
+  let [n, d] = quotient(k);
+  while (n / d >= 1n << 53n) [n, d] = quotient(--k);
+  while (n / d < 1n << 52n) [n, d] = quotient(++k);
+  if (52 - k < -1022) [n, d] = quotient(k = 1074);
+  let whole = n / d;
+  const twice = 2n * (n - whole * d);
+  if (twice > d || (twice === d && (whole & 1n) === 1n)) whole += 1n;
+  const value = scaleBy2(Number(whole), -k);
+  return negative ? -value : value;
+}
+
+function rightDigits(c, q) {
+  if (!Number.isFinite(c)) return 0;
+  if (q.num === 0n) return c === 0 ? Infinity : 0;
+  const {m, e} = dyadic(c);
+  const asRational = m === 0n ? {num: 0n, den: 1n} : times2({num: m, den: 1n}, e);
+  const diff = asRational.num * q.den - q.num * asRational.den;
+  if (diff === 0n) return Infinity;
+  const abs = (x) => (x < 0n ? -x : x);
+  // |c - q| / |q| = |diff| / (den(c) den(q)) / (|num(q)| / den(q)).
+  return 0 - Math.log10(nearestDouble({num: abs(diff), den: asRational.den * abs(q.num)}));
+}
+
+function exactValue(fit, u) {
+  const {m, e} = dyadic(u);
+  const point = m === 0n ? {num: 0n, den: 1n} : times2({num: m, den: 1n}, e);
+  let acc = fit[3];
+  for (let k = 2; k >= 0; --k) {
+    const product = {num: acc.num * point.num, den: acc.den * point.den};
+    acc = {num: product.num * fit[k].den + fit[k].num * product.den, den: product.den * fit[k].den};
+  }
+  return nearestDouble(acc);
+}
+
+if (typeof module !== 'undefined') module.exports = {exactFit, nearestDouble, rightDigits, exactValue};
