@@ -158,4 +158,12 @@ void warn_doubt(fit_doubt doubt);
 // Returns true when all the sample data was read.
 bool fit_files(std::FILE *fin, std::FILE *fout, std::FILE *fout1);
 
+// The whole run in the current folder: reads korvanel.dat with fit_files
+// into output_curve.dat and output_shape.dat, and replaces both files'
+// contents with what it made only once the data has been read and both
+// fits computed, and then both or neither.  Writes each failure's message
+// to stdout.
+// Returns the exit status: 0 after a complete run, 1 after a failure.
+int run_files();
+
 #endif

@@ -149,20 +149,19 @@ std::optional<std::string> crlf_to_lf(const std::string &text) {
   return s;
 }
 
-// The words of a line, a "+" or "-" joined to the number after it, so that
-// a coefficient near zero may change its sign term along with its value.
+// The words of a line with its numbers as the report writes them: a
+// formula line is its label and its four numbers, each with its sign
+// (formula_numbers), so that a coefficient near zero may change its sign
+// along with its value, "y=-0.00" against "y= 0.00" included; any other
+// line is split at blanks.
 std::vector<std::string> words_of(const std::string &line) {
-  std::vector<std::string> words;
-  std::istringstream in(line);
-  for (std::string w; in >> w;) {
-    if (!words.empty() && (words.back() == "+" || words.back() == "-")) {
-      const bool minus = words.back() == "-";
-      words.pop_back();
-      if (w[0] == '-') w = w.substr(1);
-      w = minus ? "-" + w : w;
-    }
-    words.push_back(w);
+  std::vector<std::string> words = formula_numbers(line);
+  if (!words.empty()) {
+    words.insert(words.begin(), formula_label());
+    return words;
   }
+  std::istringstream in(line);
+  for (std::string w; in >> w;) words.push_back(w);
   return words;
 }
 
@@ -220,7 +219,8 @@ bool texts_agree(const std::string &a, const std::string &b,
     if (more_a != more_b) return false;
     if (!more_a) return true;
     if (line_a != line_b && example.empty())
-      example = "this build: " + line_a + "\nthe other:  " + line_b + "\n";
+      example = "this build: " + readable(line_a) +
+                "\nthe other:  " + readable(line_b) + "\n";
     const std::vector<std::string> wa = words_of(line_a);
     const std::vector<std::string> wb = words_of(line_b);
     if (wa.size() != wb.size()) return false;
@@ -235,11 +235,14 @@ constexpr Tolerance exact{0};
 
 struct AgreementCase {
   const char *name;
-  const char *this_text;
-  const char *other_text;  // after CRLF -> LF
+  std::string this_text;
+  std::string other_text;  // after CRLF -> LF
   Tolerance tol;
   bool agree;
 };
+
+// A formula line with the terms after its label.
+std::string formula(const char *terms) { return formula_label() + terms; }
 
 const AgreementCase agreement_cases[] = {
     {"one unit in the sixth decimal", "202.350919\t-13.673466\n",
@@ -252,8 +255,23 @@ const AgreementCase agreement_cases[] = {
      three_units, false},
     {"one unit where none is allowed", "202.350919\n", "202.350920\n", exact,
      false},
-    {"one unit across zero, sign term and all", "y= 0.46 x^3 +  0.00 x^0 \n",
-     "y= 0.46 x^3 -  0.00 x^0 \n", one_unit, true},
+    {"one unit across zero, sign term and all",
+     formula(" 0.46 x^3 -  1.68 x^2 +  6.22 x^1 +  0.00 x^0 \n"),
+     formula(" 0.46 x^3 -  1.68 x^2 +  6.22 x^1 -  0.00 x^0 \n"), one_unit,
+     true},
+    // Data on a quadratic (x = 0, y = 1 ... 6): the cubic term is rounding
+    // noise, of either sign.
+    {"a leading zero of either sign",
+     formula(" 0.00 x^3 -  0.00 x^2 +  5.00 x^1 +  1.00 x^0 \n"),
+     formula("-0.00 x^3 +  0.00 x^2 +  5.00 x^1 +  1.00 x^0 \n"), exact, true},
+    {"a leading coefficient one unit off across zero",
+     formula(" 0.00 x^3 -  0.00 x^2 +  5.00 x^1 +  1.00 x^0 \n"),
+     formula("-0.01 x^3 +  0.00 x^2 +  5.00 x^1 +  1.00 x^0 \n"), one_unit,
+     true},
+    {"a formula line's term two units off",
+     formula(" 0.46 x^3 -  1.68 x^2 +  6.22 x^1 -  0.02 x^0 \n"),
+     formula(" 0.46 x^3 -  1.68 x^2 +  6.24 x^1 -  0.02 x^0 \n"), one_unit,
+     false},
     {"one unit across the decimal point", " 9.99\t\n", "10.00\t\n", one_unit,
      true},
     {"the sign of a not-a-number", "-nan\t-nan\n", "nan\tnan\n", one_unit,

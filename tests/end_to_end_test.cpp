@@ -4,14 +4,20 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <linux/fs.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "harness.h"
 #include "support.h"
@@ -321,24 +327,204 @@ bool set_append_only(const std::filesystem::path &path, bool on) {
   return done;
 }
 
-// A report that can be appended to but not emptied costs neither file of
+// An output that can be appended to but not emptied costs neither file of
 // the last good run: here append-only; on Windows, mapped into another
 // program's memory below.
-TEST(Program, ReportThatCannotBeEmptiedCostsNoShapeFile) {
+TEST(Program, OutputThatCannotBeEmptiedCostsNeitherFile) {
+  for (const char *const stuck : {report_name, shape_name}) {
+    SCOPED_TRACE(stuck);
+    Scratch s;
+    s.write(input_name, cubic_input);
+    s.write(report_name, "old report\n");
+    s.write(shape_name, "old shape\n");
+    const std::filesystem::path path = s.dir() / stuck;
+    if (!set_append_only(path, true))
+      GTEST_SKIP() << "cannot make a file append-only here: "
+                   << std::strerror(errno);
+    const Result r = s.run();
+    set_append_only(path, false);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, message("ファイルが作成できません", stuck));
+    EXPECT_EQ(s.read(report_name), "old report\n");
+    EXPECT_EQ(s.read(shape_name), "old shape\n");
+  }
+}
+
+// Two of the three names for one file: the run must not write the input
+// over, nor one output over the other.  It changes nothing and names the
+// output, before anything is emptied.
+struct AliasCase {
+  const char *name;
+  void (*arrange)(const Scratch &);
+  const char *named;
+};
+
+TEST(Program, OutputThatIsTheInputOrTheOtherOutputChangesNothing) {
+  const AliasCase cases[] = {
+      {"report a symbolic link to the input",
+       [](const Scratch &s) { s.link(report_name, input_name); }, report_name},
+      {"report a hard link of the input",
+       [](const Scratch &s) { s.hard_link(report_name, input_name); },
+       report_name},
+      {"shape file a symbolic link to the input",
+       [](const Scratch &s) {
+         s.write(report_name, "old report\n");
+         s.link(shape_name, input_name);
+       },
+       shape_name},
+      {"shape file a hard link of the input",
+       [](const Scratch &s) {
+         s.write(report_name, "old report\n");
+         s.hard_link(shape_name, input_name);
+       },
+       shape_name},
+      {"shape file a symbolic link to the report",
+       [](const Scratch &s) {
+         s.write(report_name, "old report\n");
+         s.link(shape_name, report_name);
+       },
+       shape_name},
+      {"shape file a hard link of the report",
+       [](const Scratch &s) {
+         s.write(report_name, "old report\n");
+         s.hard_link(shape_name, report_name);
+       },
+       shape_name},
+  };
+  for (const AliasCase &k : cases) {
+    SCOPED_TRACE(k.name);
+    Scratch s;
+    s.write(input_name, cubic_input);
+    k.arrange(s);
+    const auto before = [&s] {
+      return std::vector<std::optional<std::string>>{
+          s.read(input_name), s.read(report_name), s.read(shape_name)};
+    };
+    const auto was = before();
+    const Result r = s.run();
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, message("ファイルが作成できません", k.named));
+    EXPECT_EQ(before(), was);
+  }
+}
+
+// The inode of a folder's file, as /proc/locks names it.
+unsigned long inode_of(const Scratch &s, const char *name) {
+  struct stat st = {};
+  stat((s.dir() / name).c_str(), &st);
+  return st.st_ino;
+}
+
+// A run stopped while it waits for more data leaves both earlier files as
+// they were: here korvanel.dat is a pipe that gives x and y and then
+// nothing, until the run is interrupted as Ctrl-C would.
+TEST(Program, RunStoppedWhileReadingKeepsBothFiles) {
+  if (!can_start_alone())
+    GTEST_SKIP() << "needs a build that runs on its own, not a batch runner";
+  Scratch s;
+  s.write(report_name, "old report\n");
+  s.write(shape_name, "old shape\n");
+  s.make_fifo(input_name);
+  // Open for reading too, so that neither side waits for the other; not
+  // passed on to the run, which would then hold it open itself.
+  const int feed = open((s.dir() / input_name).c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(feed, 0);
+  Started run(s);
+  const std::string part = cubic_input.substr(
+      0, cubic_input.rfind('\n', cubic_input.size() - 2) + 1);
+  ASSERT_EQ(write(feed, part.data(), part.size()),
+            static_cast<ssize_t>(part.size()));
+  // The run has taken all of it in once the pipe is empty.
+  for (int waiting = 1; waiting > 0;) {
+    ASSERT_EQ(ioctl(feed, FIONREAD, &waiting), 0);
+    if (waiting > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_EQ(s.read(report_name), "old report\n");
+  EXPECT_EQ(s.read(shape_name), "old shape\n");
+  run.stop(SIGINT);
+  close(feed);
+  EXPECT_EQ(run.wait(), -1);
+  EXPECT_EQ(s.read(report_name), "old report\n");
+  EXPECT_EQ(s.read(shape_name), "old shape\n");
+}
+
+// Holds the lock that every run takes on the report before it replaces
+// its outputs, as a run that is writing them holds it; not passed on to
+// the runs started meanwhile, which would keep it held.
+class ReportLock {
+ public:
+  explicit ReportLock(const Scratch &s)
+      : fd_(open((s.dir() / report_name).c_str(), O_RDWR | O_CLOEXEC)) {
+    EXPECT_EQ(flock(fd_, LOCK_EX), 0);
+  }
+  ~ReportLock() { close(fd_); }
+  ReportLock(const ReportLock &) = delete;
+  ReportLock &operator=(const ReportLock &) = delete;
+
+ private:
+  int fd_;
+};
+
+// A run stopped when it is about to write, everything computed, leaves
+// both earlier files as they were.
+TEST(Program, RunStoppedBeforeItWritesKeepsBothFiles) {
+  if (!can_start_alone())
+    GTEST_SKIP() << "needs a build that runs on its own, not a batch runner";
   Scratch s;
   s.write(input_name, cubic_input);
   s.write(report_name, "old report\n");
   s.write(shape_name, "old shape\n");
-  const std::filesystem::path report = s.dir() / report_name;
-  if (!set_append_only(report, true))
-    GTEST_SKIP() << "cannot make a file append-only here: "
-                 << std::strerror(errno);
-  const Result r = s.run();
-  set_append_only(report, false);
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, message("ファイルが作成できません", report_name));
+  const ReportLock lock(s);
+  Started run(s);
+  ASSERT_TRUE(run.waits_for_lock(inode_of(s, report_name)))
+      << "the run ended without waiting for the lock on its outputs";
   EXPECT_EQ(s.read(report_name), "old report\n");
   EXPECT_EQ(s.read(shape_name), "old shape\n");
+  run.stop(SIGKILL);
+  EXPECT_EQ(s.read(report_name), "old report\n");
+  EXPECT_EQ(s.read(shape_name), "old shape\n");
+}
+
+// Two runs in one folder at once, on different data: both succeed, and
+// the folder holds the whole output of one of them, both files from the
+// same run.  The second run starts while the first waits to write.
+TEST(Program, TwoRunsAtOnceLeaveTheOutputOfOne) {
+  if (!can_start_alone())
+    GTEST_SKIP() << "needs a build that runs on its own, not a batch runner";
+  // The second run's data: the first's with x and y exchanged.
+  const size_t x_end = cubic_input.find('\n') + 1;
+  const size_t y_end = cubic_input.find('\n', x_end) + 1;
+  const std::string swapped = cubic_input.substr(x_end, y_end - x_end) +
+                              cubic_input.substr(0, x_end) +
+                              cubic_input.substr(y_end);
+  const std::string swapped_report =
+      echo(y_echo, x_echo, t_echo) +
+      host_text(formula_label() +
+                " 2.00 x^3 - 12.25 x^2 +  0.50 x^1 + 150.00 x^0 \n" +
+                formula_label() +
+                "-4.00 x^3 +  3.00 x^2 -  2.00 x^1 +  1.00 x^0 \n");
+  const std::string swapped_shape = host_text(shape_file(cubic_y, cubic_x));
+  Scratch s;
+  s.write(input_name, cubic_input);
+  s.write(report_name, "old report\n");
+  s.write(shape_name, "old shape\n");
+  std::optional<ReportLock> lock(std::in_place, s);
+  Started first(s);
+  ASSERT_TRUE(first.waits_for_lock(inode_of(s, report_name)));
+  s.write(input_name, swapped);
+  Started second(s);
+  ASSERT_TRUE(second.waits_for_lock(inode_of(s, report_name)));
+  lock.reset();
+  EXPECT_EQ(first.wait(), 0);
+  EXPECT_EQ(second.wait(), 0);
+  const std::optional<std::string> report = s.read(report_name);
+  const std::optional<std::string> shape = s.read(shape_name);
+  const bool first_whole = report == cubic_report() && shape == cubic_shape();
+  const bool second_whole = report == swapped_report && shape == swapped_shape;
+  EXPECT_TRUE(first_whole || second_whole)
+      << "report:\n"
+      << report.value_or("(none)") << "shape:\n"
+      << shape.value_or("(none)");
 }
 
 // On Windows, a file held open by another program without sharing, as
@@ -361,6 +547,7 @@ TEST(Program, FileBusyInAnotherProgramCostsNeitherFile) {
       {"shape file held open", {{}, shape_name, ""}, shape_name},
       {"report held open", {{}, report_name, ""}, report_name},
       {"report mapped into memory", {{}, "", report_name}, report_name},
+      {"shape file mapped into memory", {{}, "", shape_name}, shape_name},
   };
   for (const BusyCase &k : cases) {
     SCOPED_TRACE(k.name);

@@ -3,7 +3,9 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <iconv.h>
+#include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -98,14 +100,16 @@ std::string host_text(const std::string &text) {
   return windows_host() ? crlf(text) : text;
 }
 
-std::string encode(const std::string &utf8, const char *charset) {
-  iconv_t cd = iconv_open(charset, "UTF-8");
+namespace {
+// text converted from `from` to `to` with iconv(3); throws when it cannot.
+std::string convert(const std::string &text, const char *from, const char *to) {
+  iconv_t cd = iconv_open(to, from);
   if (cd == reinterpret_cast<iconv_t>(-1))
-    throw std::runtime_error(std::string("iconv has no converter to ") +
-                             charset);
-  std::string in = utf8;
+    throw std::runtime_error(std::string("iconv has no converter from ") +
+                             from + " to " + to);
+  std::string in = text;
   // Four bytes out for each byte in is enough for any of them.
-  std::string out(utf8.size() * 4 + 4, '\0');
+  std::string out(text.size() * 4 + 4, '\0');
   char *src = in.data();
   size_t src_left = in.size();
   char *dst = out.data();
@@ -113,10 +117,29 @@ std::string encode(const std::string &utf8, const char *charset) {
   const size_t r = iconv(cd, &src, &src_left, &dst, &dst_left);
   iconv_close(cd);
   if (r == static_cast<size_t>(-1))
-    throw std::runtime_error("iconv cannot convert to " + std::string(charset) +
-                             ": " + utf8);
+    throw std::runtime_error(std::string("iconv cannot convert from ") + from +
+                             " to " + to + ": " + text);
   out.resize(out.size() - dst_left);
   return out;
+}
+}  // namespace
+
+std::string encode(const std::string &utf8, const char *charset) {
+  return convert(utf8, "UTF-8", charset);
+}
+
+std::string readable(const std::string &bytes) {
+  try {
+    return convert(bytes, "CP932", "UTF-8");
+  } catch (const std::runtime_error &) {
+    std::string shown;
+    for (const unsigned char c : bytes) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, c < 0x80 ? "%c" : "\\x%02X", c);
+      shown += hex;
+    }
+    return shown;
+  }
 }
 
 std::string sjis(const std::string &utf8) { return encode(utf8, "CP932"); }
@@ -168,6 +191,14 @@ void Scratch::make_dir(const char *name) const {
 
 void Scratch::link(const char *name, const char *target) const {
   fs::create_symlink(target, dir_ / name);
+}
+
+void Scratch::hard_link(const char *name, const char *target) const {
+  fs::create_hard_link(dir_ / target, dir_ / name);
+}
+
+void Scratch::make_fifo(const char *name) const {
+  if (mkfifo((dir_ / name).c_str(), 0644) != 0) ADD_FAILURE() << "mkfifo";
 }
 
 Result Scratch::run(const RunOptions &options, const Program &program) const {
@@ -285,6 +316,62 @@ std::vector<int> run_batches(const Program &program, const RunOptions &options,
   return status;
 }
 }  // namespace
+
+bool can_start_alone() { return program_under_test().batch.empty(); }
+
+Started::Started(const Scratch &s, const Program &program) : pid_(-1) {
+  if (!program.batch.empty())
+    throw std::runtime_error(
+        "a batch runner's program cannot be started alone");
+  std::vector<std::string> command = program.launcher;
+  command.push_back(program.path);
+  pid_ = start(command, s.dir(), true);
+  if (pid_ < 0) ADD_FAILURE() << "cannot start " << program.path;
+}
+
+Started::~Started() {
+  if (!ended_ && pid_ > 0) stop(SIGKILL);
+}
+
+bool Started::waits_for_lock(unsigned long inode) {
+  // A waiter's line reads "N: -> FLOCK  ADVISORY  WRITE PID MAJ:MIN:INODE
+  // 0 EOF"; under an emulator the pid is the emulator's, which is pid_.
+  const std::string mine = " " + std::to_string(pid_) + " ";
+  const std::string file = ":" + std::to_string(inode) + " ";
+  while (true) {
+    std::ifstream locks("/proc/locks");
+    for (std::string line; std::getline(locks, line);) {
+      if (line.find("->") != std::string::npos &&
+          line.find(mine) != std::string::npos &&
+          line.find(file) != std::string::npos)
+        return true;
+    }
+    int wstatus = 0;
+    if (waitpid(pid_, &wstatus, WNOHANG) == pid_) {
+      ended_ = true;
+      status_ = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+      return false;
+    }
+    // Polls the state, every millisecond, until one of the two holds.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
+void Started::stop(int signal) {
+  if (ended_) return;
+  kill(pid_, signal);
+  wait();
+}
+
+int Started::wait() {
+  if (!ended_) {
+    int wstatus = 0;
+    waitpid(pid_, &wstatus, 0);
+    status_ = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+    ended_ = true;
+  }
+  return status_;
+}
 
 std::vector<Result> run_all(const std::vector<const Scratch *> &folders,
                             const Program &program, const RunOptions &options) {

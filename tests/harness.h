@@ -56,6 +56,10 @@ bool windows_host();
 // failing the test at once, when it cannot be converted.
 std::string encode(const std::string &utf8, const char *charset);
 
+// The program's Shift_JIS text as UTF-8, to be shown; bytes that are not
+// Shift_JIS as \xNN escapes.
+std::string readable(const std::string &bytes);
+
 // utf8 converted to CP932 (Shift_JIS), as the program writes its texts.
 std::string sjis(const std::string &utf8);
 
@@ -102,7 +106,12 @@ class Scratch {
   // (none at all, a directory, or a link to a device).
   std::optional<std::string> read(const char *name) const;
   void make_dir(const char *name) const;
+  // A symbolic link `name` to `target` (a path, or a name in the folder).
   void link(const char *name, const char *target) const;
+  // A second name for the folder's file `target`.
+  void hard_link(const char *name, const char *target) const;
+  // A named pipe.
+  void make_fifo(const char *name) const;
 
   // Runs a program, by default the one under test, in this directory.
   Result run(const RunOptions &options = {},
@@ -111,6 +120,32 @@ class Scratch {
  private:
   std::filesystem::path dir_;
 };
+
+// A run of the program under test started in the background, for a test
+// that stops it on the way; only a build started on its own, or through a
+// launcher such as qemu, can be (not one behind a batch runner).
+class Started {
+ public:
+  Started(const Scratch &s, const Program &program = program_under_test());
+  ~Started();  // kills the run if it is still going
+  Started(const Started &) = delete;
+  Started &operator=(const Started &) = delete;
+  // True once the run waits for the lock on the file `inode`, as
+  // /proc/locks shows; false when it has ended instead.
+  bool waits_for_lock(unsigned long inode);
+  // Sends the signal and waits for the run to end.
+  void stop(int signal);
+  // Waits for the run to end; its exit status, -1 for a signal.
+  int wait();
+
+ private:
+  int pid_;
+  int status_ = -1;
+  bool ended_ = false;
+};
+
+// True when the program under test can be started on its own (Started).
+bool can_start_alone();
 
 // Runs the program once in each of the folders, as many at once as there
 // are jobs; the results in the folders' order.
