@@ -22,15 +22,20 @@ set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
     WORLD_READ WORLD_EXECUTE)
 
-# The browser page ships beside the program.  It is the web preset's,
-# built in that preset's tree, once for every tree that needs it.
-option(CUBICFIT_PAGE "Install the browser page, built with emscripten" OFF)
+# The browser page ships beside the program.  It is built with the page
+# preset in that preset's tree, once for every package tree, under the lock
+# that each of them takes (cmake/shared_tree.cmake); the web workflow keeps
+# its own tree.  A packaging preset checks its package (tests/
+# package_tests.cmake), and a package without the page fails those checks.
+option(CUBICFIT_PACKAGE_CHECKS "Check the package that cpack makes" OFF)
+option(CUBICFIT_PAGE "Install the browser page, built with emscripten"
+       ${CUBICFIT_PACKAGE_CHECKS})
+set(CUBICFIT_PAGE_TREE ${PROJECT_SOURCE_DIR}/build/page CACHE PATH
+    "Build tree of the browser page for the packages (the page preset's)")
+set(page_file ${CUBICFIT_PAGE_TREE}/cubicfit.html)
 if(CUBICFIT_PAGE)
-  set(CUBICFIT_PAGE_TREE ${PROJECT_SOURCE_DIR}/build/web CACHE PATH
-      "Build tree of the browser page (the web preset's)")
-  set(page_file ${CUBICFIT_PAGE_TREE}/cubicfit.html)
   add_custom_target(web_page ALL
-    COMMAND ${CMAKE_COMMAND} -DSOURCE=${PROJECT_SOURCE_DIR} -DPRESET=web
+    COMMAND ${CMAKE_COMMAND} -DSOURCE=${PROJECT_SOURCE_DIR} -DPRESET=page
             -DTREE=${CUBICFIT_PAGE_TREE} -DTARGETS=page
             -P ${PROJECT_SOURCE_DIR}/cmake/shared_tree.cmake
     BYPRODUCTS ${page_file}

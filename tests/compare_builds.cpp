@@ -45,29 +45,40 @@ constexpr int n_bad = 50;         // data that cannot be read
 constexpr int n_moderate = 300;   // t spread over [-3, 8]
 constexpr int n_ill = 500;        // t near 100, or crowded together
 
-// What the build under test is, from CUBICFIT_BUILD.
+// Every build that CI runs, by the name cmake/host.cmake gives it (the
+// Debian architecture for Linux), with the column of README.md's table
+// that holds its counts, and how its C library differs.
 struct Build {
-  std::string name;
+  const char *name;
+  const char *column;
   bool windows;  // mingw-w64's pow and %lf
   bool no_fma;   // glibc's other pow
   bool web;      // emscripten's %lf
 };
 
+constexpr Build builds[] = {
+    {"amd64", "other Linux builds", false, false, false},
+    {"arm64", "arm64", false, false, false},
+    {"windows", "Windows", true, false, false},
+    {"no-fma", "no FMA", false, true, false},
+    {"web", "page", false, false, true},
+};
+
+// The build CUBICFIT_BUILD names; a build the table does not know fails
+// the comparison, which cannot tell what to expect of it.
 Build build_under_test() {
   const char *named = std::getenv("CUBICFIT_BUILD");
   const std::string name = named != nullptr ? named : "";
-  if (name.empty()) throw std::runtime_error("CUBICFIT_BUILD names no build");
-  return {name, name == "windows", name == "no-fma", name == "web"};
+  for (const Build &b : builds)
+    if (name == b.name) return b;
+  throw std::runtime_error(
+      "the builds comparison does not know the build \"" + name +
+      "\": add it to the table of builds in tests/compare_builds.cpp and a "
+      "column for it to the table \"How the builds compare\" in README.md");
 }
 
 // The README's column for the build.
-std::string readme_column(const Build &b) {
-  if (b.windows) return "Windows";
-  if (b.no_fma) return "no FMA";
-  if (b.web) return "page";
-  if (b.name == "arm64") return "arm64";
-  return "other Linux builds";
-}
+std::string readme_column(const Build &b) { return b.column; }
 
 class Corpus {
  public:
@@ -484,7 +495,7 @@ TEST(BuildsAgree, OnASeededCorpus) {
   const std::vector<Outcome> theirs = run_each(other, all);
   const auto table = readme_builds_table();
   const std::string column = readme_column(build);
-  std::printf("%s against the reference build:\n", build.name.c_str());
+  std::printf("%s against the reference build:\n", build.name);
   size_t at = 0;
   for (const DataClass &c : classes) {
     const Tally n = expect_agreement(c, &mine[at], &theirs[at]);

@@ -10,7 +10,8 @@
 // Returns runFiles(files, args) -> Promise<{status, stdout, report, shape,
 // samples, coefficients}>, where files maps a file name to its bytes
 // (Uint8Array, or null for no such file) and args are main's arguments
-// (none by default).  report and shape are Uint8Array, or null when the
+// (none by default); the promise is rejected when the module cannot be
+// instantiated.  report and shape are Uint8Array, or null when the
 // run left no such file.  samples is {x, y, t}, three Float64Array(6) of
 // what the program's reader reads (0 where a conversion fails);
 // coefficients is {x, y}, two Float64Array(4) of the doubles the program
@@ -22,10 +23,17 @@ function makeCubicfitRunner(factory, wasm) {
   return async function runFiles(files, args = []) {
     const stdout = [];
     let status = null;
-    const instance = await factory({
+    // A module that cannot be instantiated, or whose instance the loader
+    // cannot take (a loader and a .wasm of two builds), rejects the run at
+    // once: the factory's own promise would wait for ever.
+    let refuse;
+    const refused = new Promise((resolve, reject) => {
+      refuse = reject;
+    });
+    const instance = await Promise.race([refused, factory({
       noInitialRun: true,
       instantiateWasm(imports, done) {
-        WebAssembly.instantiate(wasm, imports).then((i) => done(i));
+        WebAssembly.instantiate(wasm, imports).then((i) => done(i)).catch(refuse);
         return {};
       },
       preRun: [
@@ -45,7 +53,7 @@ function makeCubicfitRunner(factory, wasm) {
       quit(code, toThrow) {
         throw toThrow;
       },
-    });
+    })]);
     for (const [name, bytes] of Object.entries(files)) {
       if (bytes !== null) instance.FS.writeFile(name, bytes);
     }

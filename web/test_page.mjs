@@ -245,6 +245,27 @@ describe(`the page in ${engine}`, () => {
     }
   });
 
+  it('says at once that a module it cannot load cannot run', async () => {
+    // Modules that a loader of another build cannot take: one that imports
+    // a function the loader does not give (a LinkError, as a loader and a
+    // .wasm of two builds give), and one that imports what it gives but
+    // exports nothing the loader needs.
+    for (const name of [[0x7a, 0x7a], [0x62]]) {
+      const said = await page.evaluate(async (field) => {
+        const bytes = Uint8Array.from([0, 0x61, 0x73, 0x6d, 1, 0, 0, 0, 1, 4, 1, 0x60, 0, 0,
+          2, 6 + field.length, 1, 1, 0x61, field.length, ...field, 0, 0]);
+        const run = makeCubicfitRunner(createCubicfit, await WebAssembly.compile(bytes));
+        try {
+          await run({'korvanel.dat': null});
+          return 'ran';
+        } catch (e) {
+          return 'refused';
+        }
+      }, name);
+      assert.equal(said, 'refused', String.fromCharCode(...name));
+    }
+  });
+
   it('gives the samples the program read', async () => {
     for (const [name, data, x, y, t] of sampleCases) {
       const r = await runInPage(data);
