@@ -43,6 +43,16 @@ if(CUBICFIT_PAGE)
     VERBATIM)
 endif()
 
+# The READMEs say <version> (<版> in Japanese) where the packages' copies
+# name the version, which they take from project().
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS README.md README.ja.md)
+foreach(readme README.md README.ja.md)
+  file(READ ${readme} text)
+  string(REPLACE "<version>" ${PROJECT_VERSION} text "${text}")
+  string(REPLACE "<版>" ${PROJECT_VERSION} text "${text}")
+  file(WRITE ${CMAKE_BINARY_DIR}/doc/${readme} "${text}")
+endforeach()
+
 if(WIN32)
   install(TARGETS cubicfit RUNTIME DESTINATION .)
   # Every text file of the zip has Windows line ends, as Notepad and a
@@ -58,7 +68,7 @@ if(WIN32)
                           ${CMAKE_BINARY_DIR}/zip/${guide}
                   COMMAND_ERROR_IS_FATAL ANY)
   install(FILES ${CMAKE_BINARY_DIR}/zip/${guide} DESTINATION .)
-  foreach(text README.md LICENSE examples/korvanel.dat examples/plot.gp)
+  foreach(text ${CMAKE_BINARY_DIR}/doc/README.md LICENSE examples/korvanel.dat examples/plot.gp)
     get_filename_component(name ${text} NAME)
     configure_file(${text} ${CMAKE_BINARY_DIR}/zip/${name} @ONLY NEWLINE_STYLE CRLF)
     install(FILES ${CMAKE_BINARY_DIR}/zip/${name} DESTINATION .)
@@ -88,7 +98,14 @@ if(man_page STREQUAL man_source)
   message(FATAL_ERROR "cubicfit.1: no title line to put the version in")
 endif()
 file(WRITE ${CMAKE_BINARY_DIR}/doc/cubicfit.1 "${man_page}")
-configure_file(packaging/changelog.in ${CMAKE_BINARY_DIR}/doc/changelog @ONLY)
+# The changelog is history, each entry with its own version; its newest must
+# be this one's.
+file(STRINGS packaging/changelog newest LIMIT_COUNT 1)
+if(NOT newest MATCHES "^cubicfit \\(${PROJECT_VERSION}\\) ")
+  message(FATAL_ERROR "packaging/changelog: its newest entry, \"${newest}\", is not "
+          "for version ${PROJECT_VERSION}: add an entry for it at the top")
+endif()
+configure_file(packaging/changelog ${CMAKE_BINARY_DIR}/doc/changelog COPYONLY)
 foreach(doc cubicfit.1 changelog)
   add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/doc/${doc}.gz
     COMMAND gzip -9nkf ${doc}
@@ -101,7 +118,7 @@ add_custom_target(docs ALL DEPENDS ${CMAKE_BINARY_DIR}/doc/cubicfit.1.gz
 install(FILES ${CMAKE_BINARY_DIR}/doc/cubicfit.1.gz
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES packaging/copyright ${CMAKE_BINARY_DIR}/doc/changelog.gz
-              README.md README.ja.md
+              ${CMAKE_BINARY_DIR}/doc/README.md ${CMAKE_BINARY_DIR}/doc/README.ja.md
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 # Where the READMEs' pictures link to.
 install(FILES docs/example.png docs/web-page.png

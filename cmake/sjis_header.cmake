@@ -1,7 +1,9 @@
 # sjis_header(OUTPUT ENTRIES...): writes the C++ header OUTPUT with one
 # constant for each entry NAME=TEXT, the UTF-8 TEXT converted to Shift_JIS
 # (CP932) by the build machine's iconv, every byte an escape, so that no
-# target needs a converter where it runs.
+# target needs a converter where it runs.  The tests make their expected
+# texts with it, apart from the program's own (cmake/texts.py, Python's
+# codec).
 find_program(ICONV iconv REQUIRED)
 
 function(sjis_header output)
@@ -26,13 +28,4 @@ function(sjis_header output)
   endforeach()
   file(REMOVE ${scratch}.utf8 ${scratch}.sjis)
   file(CONFIGURE OUTPUT ${output} CONTENT "${header}" @ONLY)
-endfunction()
-
-# sjis_header_from(OUTPUT SOURCE): the same for the NAME=TEXT lines of the
-# UTF-8 file SOURCE, whose lines starting with # are comments; the build is
-# configured again when SOURCE changes.
-function(sjis_header_from output source)
-  file(STRINGS ${source} lines ENCODING UTF-8 REGEX "^[^#]")
-  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${source})
-  sjis_header(${output} ${lines})
 endfunction()

@@ -112,6 +112,8 @@ def table(rows):
 
 
 def convert(markdown, version):
+    # The README says <版> where the guide names the version.
+    markdown = markdown.replace("<版>", version)
     title = f"cubicfit {version}（Windows版） はじめにお読みください"
     out = [title, "=" * columns(title), ""]
     lines = markdown.splitlines()

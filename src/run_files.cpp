@@ -7,10 +7,6 @@
 #include "output_files.h"
 
 namespace {
-constexpr char input_name[] = "korvanel.dat";
-constexpr char report_name[] = "output_curve.dat";
-constexpr char shape_name[] = "output_shape.dat";
-
 // Writes the one-line failure message for `file` and gives the exit status.
 int fail(const char *what, const char *file) {
   std::printf("%s : %s \n", what, file);

@@ -117,8 +117,17 @@ def zip_folder():
     return folders[0]
 
 
+# The documents say <version> (<版> in Japanese) where the packages' copies
+# name the version.
+PLACEHOLDERS = ("<version>", "<版>")
+
+
 def source(path):
-    return pathlib.Path(args.source, path).read_bytes()
+    data = pathlib.Path(args.source, path).read_bytes()
+    if path.startswith("README"):
+        for placeholder in PLACEHOLDERS:
+            data = data.replace(placeholder.encode("utf-8"), args.version.encode("ascii"))
+    return data
 
 
 def crlf(data):
@@ -292,7 +301,7 @@ def check_plot():
 
 parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
 parser.add_argument("check", choices=["unpack", "contents", "texts", "metadata", "lintian", "plot"])
-for option in ("package", "unpacked", "source"):
+for option in ("package", "unpacked", "source", "version"):
     parser.add_argument(f"--{option}", required=True)
 for option in ("page", "objdump", "arch", "reference"):
     parser.add_argument(f"--{option}")

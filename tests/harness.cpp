@@ -24,9 +24,14 @@ extern char **environ;
 
 namespace fs = std::filesystem;
 
-const char *const input_name = "korvanel.dat";
-const char *const report_name = "output_curve.dat";
-const char *const shape_name = "output_shape.dat";
+namespace program {
+#include "messages.h"
+}  // namespace program
+
+// The program's file names, from their one home (src/texts.json).
+const char *const input_name = program::input_name;
+const char *const report_name = program::report_name;
+const char *const shape_name = program::shape_name;
 
 namespace {
 // What a batch runner leaves in each folder beside the program's files.

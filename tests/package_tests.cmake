@@ -17,7 +17,7 @@ else()
 endif()
 set(check_package ${DEBIAN_PYTHON3} ${CMAKE_CURRENT_SOURCE_DIR}/check_package.py
     --package ${package_file} --unpacked ${checked}/unpacked
-    --source ${PROJECT_SOURCE_DIR} --page ${page_file}
+    --source ${PROJECT_SOURCE_DIR} --version ${PROJECT_VERSION} --page ${page_file}
     --objdump=${CMAKE_OBJDUMP} --arch=${cubicfit_deb_arch}
     --reference ${reference_program})
 

@@ -27,6 +27,7 @@ def main():
     parser.add_argument("--module", required=True, help="the emscripten loader (.js); the .wasm is beside it")
     parser.add_argument("--source-dir", required=True, help="the folder of page.html, page.css, run.js, exact.js, page.js")
     parser.add_argument("--example", required=True, help="korvanel.dat to show at first")
+    parser.add_argument("--texts", required=True, help="src/texts.json, the program's file names and messages")
     parser.add_argument("--version", required=True)
     parser.add_argument("--output", required=True)
     args = parser.parse_args()
@@ -34,8 +35,10 @@ def main():
     src = pathlib.Path(args.source_dir)
     loader = pathlib.Path(args.module)
     wasm = loader.with_suffix(".wasm").read_bytes()
+    texts = pathlib.Path(args.texts).read_text(encoding="utf-8")
     scripts = [
         inline_script(loader.read_text(encoding="utf-8")),
+        inline_script("'use strict';\nconst cubicfitTexts = " + texts.strip() + ";\n"),
         inline_script((src / "run.js").read_text(encoding="utf-8")),
         inline_script((src / "exact.js").read_text(encoding="utf-8")),
         inline_script((src / "page.js").read_text(encoding="utf-8")),
@@ -58,9 +61,10 @@ def main():
         ("@EXAMPLE@", example.replace("&", "&amp;").replace("<", "&lt;")),
         ("@WASM@", base64.b64encode(wasm).decode("ascii")),
         ("@LOADER@", scripts[0]),
-        ("@RUNNER@", scripts[1]),
-        ("@EXACT@", scripts[2]),
-        ("@PAGE@", scripts[3]),
+        ("@TEXTS@", scripts[1]),
+        ("@RUNNER@", scripts[2]),
+        ("@EXACT@", scripts[3]),
+        ("@PAGE@", scripts[4]),
     ]:
         if key not in page:
             raise SystemExit("page.html has no " + key)

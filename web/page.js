@@ -11,9 +11,9 @@
     ja: {
       subtitle: '6個の点に最小二乗法で3次のパラメーター曲線を当てはめます。',
       privacy: '計算はすべてこのコンピューターの中で行います。データはどこにも送られません。',
-      inputHeading: '入力：korvanel.dat',
+      inputHeading: '入力：{input}',
       inputHelp: '数値を18個、空白か改行で区切って書きます。xの値6個、yの値6個、tの値6個の順です。',
-      dataLabel: 'korvanel.datの内容',
+      dataLabel: '{input}の内容',
       fileLabel: 'ファイルから読み込む：',
       dropHint: 'ファイルは、このページのどこにドロップしても読み込めます。',
       run: '実行',
@@ -55,20 +55,20 @@
       plotHeading: '図',
       equalScales: 'x軸とy軸の目盛りをそろえる',
       plotLabel: '標本の6点と、求めた曲線の21点の図',
-      samples: '標本点（korvanel.dat）',
-      curve: '曲線（output_shape.dat、t = 0.05～1.05）',
+      samples: '標本点（{input}）',
+      curve: '曲線（{shape}、t = 0.05～1.05）',
       exactCurve: (lo, hi) => `正確な曲線（標本点のtの範囲、t = ${lo}～${hi}）`,
       noPlot: '描ける点がありません（曲線のファイルがないか、値が数ではありません）。',
       saveSvg: '図をSVGで保存',
       savePng: '図をPNGで保存',
-      reportHeading: 'レポート：output_curve.dat',
+      reportHeading: 'レポート：{report}',
       noReport: '（ファイルはありません）',
-      pointsHeading: '曲線の21点：output_shape.dat',
+      pointsHeading: '曲線の21点：{shape}',
       noPoints: '（点はありません）',
       pointNumber: '番号',
       saveHeading: '保存',
-      saveReport: 'output_curve.datを保存',
-      saveShape: 'output_shape.datを保存',
+      saveReport: '{report}を保存',
+      saveShape: '{shape}を保存',
       crlf: 'Windowsの改行（CRLF）で保存する（Windows版の出力と同じ）',
       language: 'English',
       languageCode: 'en',
@@ -76,9 +76,9 @@
     en: {
       subtitle: 'Fits a parametric cubic curve to six points by least squares.',
       privacy: 'Everything is computed on this computer; no data leaves it.',
-      inputHeading: 'Input: korvanel.dat',
+      inputHeading: 'Input: {input}',
       inputHelp: '18 numbers separated by blanks or line ends: six x values, six y values, then six parameter values t.',
-      dataLabel: 'Contents of korvanel.dat',
+      dataLabel: 'Contents of {input}',
       fileLabel: 'Read a file:',
       dropHint: 'A file dropped anywhere on this page is read too.',
       run: 'Run',
@@ -120,68 +120,35 @@
       plotHeading: 'Plot',
       equalScales: 'Equal scales on both axes',
       plotLabel: 'The six samples and the 21 points of the fitted curve',
-      samples: 'samples (korvanel.dat)',
-      curve: 'fitted curve (output_shape.dat, t = 0.05 … 1.05)',
+      samples: 'samples ({input})',
+      curve: 'fitted curve ({shape}, t = 0.05 … 1.05)',
       exactCurve: (lo, hi) => `exact curve over the samples' t (t = ${lo} … ${hi})`,
       noPlot: 'Nothing to plot (no shape file, or its values are not numbers).',
       saveSvg: 'Save the plot as SVG',
       savePng: 'Save the plot as PNG',
-      reportHeading: 'Report: output_curve.dat',
+      reportHeading: 'Report: {report}',
       noReport: '(no such file)',
-      pointsHeading: 'The 21 points of the curve: output_shape.dat',
+      pointsHeading: 'The 21 points of the curve: {shape}',
       noPoints: '(no points)',
       pointNumber: 'No.',
       saveHeading: 'Save',
-      saveReport: 'Save output_curve.dat',
-      saveShape: 'Save output_shape.dat',
+      saveReport: 'Save {report}',
+      saveShape: 'Save {shape}',
       crlf: 'Save with Windows line ends (CRLF), as the Windows build writes them',
       language: '日本語',
       languageCode: 'ja',
     },
   };
 
-  // The program's messages, by their Japanese text, with their meaning and
-  // what to do.
-  const messages = [
-    {
-      text: 'ファイルが見つかりません',
-      ja: ['入力ファイルを開けません。', 'korvanel.datの内容を入力してから実行します。'],
-      en: ['File not found: the input cannot be opened.', 'Enter the contents of korvanel.dat, then run.'],
-    },
-    {
-      text: 'ファイルが作成できません',
-      ja: ['出力ファイルを作れないか、最後まで書き込めません。', 'ページを読み込み直して、もう一度実行します。'],
-      en: ['File cannot be created, or not written in full.', 'Reload the page and run again.'],
-    },
-    {
-      text: 'データが読み込めません',
-      ja: ['18個の数値を読み込めません。読めた値はレポートに残り、読めなかった値は0.00と表示されます。',
-        '数値が18個あるか確かめます。カンマ、見出し、NA、全角の数字、全角の空白は使えません。ファイルはUTF-8（BOM付きも可）かShift_JISで保存します。UTF-16（Unicode）は読めません。'],
-      en: ['Data cannot be read: fewer than 18 numbers could be read. The report shows what was read; unread values appear as 0.00.',
-        'Check that there are 18 numbers. Commas, a header, NA, full-width digits or spaces cannot be read. Save the file as UTF-8 (with or without a BOM) or Shift_JIS, not UTF-16 ("Unicode").'],
-    },
-    {
-      text: '入力した行列は正則ではない!!',
-      ja: ['正規方程式の行列が特異に近いという警告です。結果は信頼できません。nanやinfが出ることがあります。',
-        '6個の点に、それぞれ異なるtの値を与えます。tは0から1の範囲に広げます。'],
-      en: ['Warning: the matrix of the normal equations is (nearly) singular; the results cannot be trusted and may be nan or inf.',
-        'Give each of the six samples its own parameter value t, spread over [0, 1].'],
-    },
-    {
-      text: '異なるtの値が4つ未満のため',
-      ja: ['tの値が3種類以下なので、3次式が一つに決まりません。係数と曲線の値に意味はありません。',
-        '6個の点に、それぞれ異なるtの値を与えます。'],
-      en: ['Fewer than four distinct t: the fit is not unique, and its coefficients and points mean nothing.',
-        'Give each of the six samples its own parameter value t.'],
-    },
-    {
-      text: '丸め誤差のため',
-      ja: ['丸め誤差のため、レポートの係数か曲線のファイルの値のどれかが、最小2乗法の正しい値から最後の桁の1より大きくずれています。',
-        'すべてのtから最初のtを引くか、tを0から1の範囲に変換して、もう一度実行します。'],
-      en: ['Rounding errors: a coefficient of the report or a value of the shape file is more than one unit of its last decimal off the least-squares fit.',
-        'Subtract the first t from every t, or scale t to [0, 1], and run again.'],
-    },
-  ];
+  // The program's console lines, with their meaning and what to do in
+  // both languages: from src/texts.json, their one home, which the build
+  // puts in the page as cubicfitTexts.
+  const files = cubicfitTexts.files;
+  const messages = cubicfitTexts.lines.map((line) => ({
+    text: cubicfitTexts.texts[line.text] + (line.file ? ` : ${files[line.file]}` : ''),
+    ja: line.ja,
+    en: line.en,
+  }));
 
   // What the program cannot tell by itself, by the code run() gives.
   const warnings = {
@@ -216,9 +183,9 @@
         'Subtract the first t from every t, or scale t to [0, 1], and run again.'],
     },
     'span': {
-      ja: ['tが0より小さいか1.05より大きい標本点があります。output_shape.datの点はt = 0.05～1.05の範囲だけなので、その標本点のあたりの曲線は出力されません。図には、標本点のtの範囲の正確な曲線を薄い線で描きます。',
+      ja: ['tが0より小さいか1.05より大きい標本点があります。{shape}の点はt = 0.05～1.05の範囲だけなので、その標本点のあたりの曲線は出力されません。図には、標本点のtの範囲の正確な曲線を薄い線で描きます。',
         'tを0から1の範囲に変換して、もう一度実行します。'],
-      en: ['A sample\'s t is below 0 or above 1.05, and the points of output_shape.dat run from t = 0.05 to 1.05 only: the shape file does not show the curve where that sample is. The plot draws the exact curve over the samples\' t in a lighter line.',
+      en: ['A sample\'s t is below 0 or above 1.05, and the points of {shape} run from t = 0.05 to 1.05 only: the shape file does not show the curve where that sample is. The plot draws the exact curve over the samples\' t in a lighter line.',
         'Scale t to [0, 1] and run again.'],
     },
   };
@@ -249,7 +216,7 @@
   const ready = WebAssembly.compile(wasmBytes).then(
       (module) => makeCubicfitRunner(createCubicfit, module));
 
-  // run(bytes): korvanel.dat's bytes in (null: no such file);
+  // run(bytes): the input file's bytes in (null: no such file);
   // {status, stdout, report, shape, samples, coefficients, exact, digits,
   // warnings} out (see run.js).  exact is {x, y}, two Float64Array(4) of
   // the exact least-squares coefficients of the samples read, each the
@@ -260,7 +227,7 @@
   // warnings are the codes of what the page notices.
   window.cubicfit = {
     run: async (bytes) => {
-      const r = await (await ready)({'korvanel.dat': bytes});
+      const r = await (await ready)({input: bytes});
       const fits = r.coefficients &&
           {x: exactFit(r.samples.t, r.samples.x), y: exactFit(r.samples.t, r.samples.y)};
       const found = fits && fits.x && fits.y ? fits : null;
@@ -304,9 +271,15 @@
 
   // --- Texts -------------------------------------------------------------
 
+  // The text `key` in the page's language, {input}, {report} and {shape}
+  // standing for the program's file names.
   function t(key, ...args) {
     const v = texts[lang][key];
-    return typeof v === 'function' ? v(...args) : v;
+    return withNames(typeof v === 'function' ? v(...args) : v);
+  }
+
+  function withNames(text) {
+    return text.replace(/\{(input|report|shape)\}/g, (all, role) => files[role]);
   }
 
   function applyLanguage() {
@@ -406,7 +379,8 @@
     li.append(textElement('code', said, saidLang));
     const separator = lang === 'ja' ? '：' : ': ';
     for (const [label, body] of [[t('meaning'), meaning], [t('remedy'), remedy]]) {
-      li.append(textElement('p', label + separator + body));
+      // Code is marked as in the documents; the page shows it plain.
+      li.append(textElement('p', label + separator + withNames(body).replace(/`/g, '')));
     }
     return li;
   }
@@ -829,8 +803,8 @@
     lang = lang === 'ja' ? 'en' : 'ja';
     applyLanguage();
   });
-  $('save-report').addEventListener('click', () => last && save('output_curve.dat', last.result.report));
-  $('save-shape').addEventListener('click', () => last && save('output_shape.dat', last.result.shape));
+  $('save-report').addEventListener('click', () => last && save(files.report, last.result.report));
+  $('save-shape').addEventListener('click', () => last && save(files.shape, last.result.shape));
   $('save-svg').addEventListener('click', () => download('cubicfit.svg', new Blob([plotSvg()], {type: 'image/svg+xml'})));
   $('save-png').addEventListener('click', savePng);
   $('copy-text').addEventListener('click', () => last && last.result.coefficients &&

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "cubicfit.h"
+#include "messages.h"
 
 namespace {
 double samples[3 * n_samples];  // x, then y, then t
@@ -18,7 +19,7 @@ extern "C" {
 // cubicfit_samples() gives; returns 1 when all of them were read, 0
 // otherwise or when the file cannot be opened.
 EMSCRIPTEN_KEEPALIVE int cubicfit_read_samples() {
-  std::FILE *fin = std::fopen("korvanel.dat", "r");
+  std::FILE *fin = std::fopen(input_name, "r");
   if (fin == nullptr) return 0;
   std::FILE *echo = std::fopen("/dev/null", "w");
   if (echo == nullptr) {
@@ -37,6 +38,13 @@ EMSCRIPTEN_KEEPALIVE int cubicfit_read_samples() {
     samples[2 * n_samples + i] = t[i];
   }
   return read ? 1 : 0;
+}
+
+// The names of the input, the report and the shape file, for the page's
+// runner; k is 0, 1 or 2.
+EMSCRIPTEN_KEEPALIVE const char *cubicfit_file_name(int k) {
+  const char *const names[] = {input_name, report_name, shape_name};
+  return k >= 0 && k < 3 ? names[k] : "";
 }
 
 // The buffer of cubicfit_read_samples, and the program's coefficient

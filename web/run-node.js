@@ -11,8 +11,6 @@ const fs = require('fs');
 const path = require('path');
 const {makeCubicfitRunner} = require(path.join(__dirname, 'run.js'));
 
-const names = ['korvanel.dat', 'output_curve.dat', 'output_shape.dat'];
-
 async function main(argv) {
   const args = [];
   let i = 0;
@@ -31,16 +29,18 @@ async function main(argv) {
   const wasm = await WebAssembly.compile(
       fs.readFileSync(loader.replace(/\.js$/, '.wasm')));
   const run = makeCubicfitRunner(require(loader), wasm);
+  // The program's file names, as a run with no files reports them.
+  const {names} = await run({});
   for (const dir of argv.slice(i + 1)) {
     const files = {};
-    for (const name of names) {
+    for (const [role, name] of Object.entries(names)) {
       const file = path.join(dir, name);
-      files[name] = fs.existsSync(file) && fs.statSync(file).isFile() ?
+      files[role] = fs.existsSync(file) && fs.statSync(file).isFile() ?
           fs.readFileSync(file) : null;
     }
     const r = await run(files, args);
-    for (const [name, bytes] of [[names[1], r.report], [names[2], r.shape]]) {
-      if (bytes !== null) fs.writeFileSync(path.join(dir, name), bytes);
+    for (const role of ['report', 'shape']) {
+      if (r[role] !== null) fs.writeFileSync(path.join(dir, names[role]), r[role]);
     }
     fs.writeFileSync(path.join(dir, '.stdout'), r.stdout);
     fs.writeFileSync(path.join(dir, '.status'), `${r.status}\n`);

@@ -8,8 +8,10 @@
 // factory: the emscripten module factory (createCubicfit).
 // wasm: the compiled WebAssembly.Module, shared by every instance.
 // Returns runFiles(files, args) -> Promise<{status, stdout, report, shape,
-// samples, coefficients}>, where files maps a file name to its bytes
-// (Uint8Array, or null for no such file) and args are main's arguments
+// samples, coefficients, names}>, where files maps a file's role, input,
+// report or shape, to its bytes (Uint8Array; null or missing for no such
+// file), names maps each role to the file's name as the program has it,
+// and args are main's arguments
 // (none by default); the promise is rejected when the module cannot be
 // instantiated.  report and shape are Uint8Array, or null when the
 // run left no such file.  samples is {x, y, t}, three Float64Array(6) of
@@ -18,8 +20,7 @@
 // fitted, element k of t^k, or null when it fitted nothing (the data
 // could not be read, or the run failed).
 function makeCubicfitRunner(factory, wasm) {
-  const reportName = 'output_curve.dat';
-  const shapeName = 'output_shape.dat';
+  const roles = ['input', 'report', 'shape'];
   return async function runFiles(files, args = []) {
     const stdout = [];
     let status = null;
@@ -54,8 +55,12 @@ function makeCubicfitRunner(factory, wasm) {
         throw toThrow;
       },
     })]);
-    for (const [name, bytes] of Object.entries(files)) {
-      if (bytes !== null) instance.FS.writeFile(name, bytes);
+    const names = {};
+    roles.forEach((role, k) => {
+      names[role] = instance.UTF8ToString(instance._cubicfit_file_name(k));
+    });
+    for (const role of roles) {
+      if (files[role]) instance.FS.writeFile(names[role], files[role]);
     }
     // The samples are read before main runs, by the program's own reader;
     // the coefficients are where the program's fit leaves them.
@@ -82,8 +87,9 @@ function makeCubicfitRunner(factory, wasm) {
     return {
       status,
       stdout: Uint8Array.from(stdout),
-      report: file(reportName),
-      shape: file(shapeName),
+      report: file(names.report),
+      shape: file(names.shape),
+      names,
       samples: {x: read.slice(0, 6), y: read.slice(6, 12), t: read.slice(12, 18)},
       coefficients: allRead && status === 0 ?
           {x: doubles(coefX, 4), y: doubles(coefY, 4)} : null,
