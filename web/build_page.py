@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Assembles the browser page: one HTML file with everything inlined.
 
-The emscripten loader, the page's scripts and its style go in as they
-are, the WebAssembly module as base64 and the bundled example as text.
+The emscripten loader, the program's texts (src/texts.json), the page's
+parts (PARTS, in order) and its style go in as they are, the WebAssembly
+module as base64 and the bundled example as text.
 The Content-Security-Policy lists the hash of each inline script and
 style, so that nothing else runs and nothing can be fetched.
 """
@@ -10,6 +11,17 @@ import argparse
 import base64
 import hashlib
 import pathlib
+
+# The page's scripts, in the order they run: each is a file of web/ with its
+# contract at its head.
+PARTS = [
+    "run.js",       # runs the program on given files
+    "exact.js",     # the exact least-squares fit, in rational arithmetic
+    "texts.js",     # the page's texts in both languages
+    "warnings.js",  # what the page notices that the program cannot tell
+    "plot.js",      # the plot, in SVG
+    "page.js",      # the wiring: input, runs, what is shown, saving
+]
 
 
 def csp_hash(text):
@@ -25,7 +37,7 @@ def inline_script(text):
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--module", required=True, help="the emscripten loader (.js); the .wasm is beside it")
-    parser.add_argument("--source-dir", required=True, help="the folder of page.html, page.css, run.js, exact.js, page.js")
+    parser.add_argument("--source-dir", required=True, help="the folder of page.html, page.css and the parts")
     parser.add_argument("--example", required=True, help="korvanel.dat to show at first")
     parser.add_argument("--texts", required=True, help="src/texts.json, the program's file names and messages")
     parser.add_argument("--version", required=True)
@@ -39,9 +51,7 @@ def main():
     scripts = [
         inline_script(loader.read_text(encoding="utf-8")),
         inline_script("'use strict';\nconst cubicfitTexts = " + texts.strip() + ";\n"),
-        inline_script((src / "run.js").read_text(encoding="utf-8")),
-        inline_script((src / "exact.js").read_text(encoding="utf-8")),
-        inline_script((src / "page.js").read_text(encoding="utf-8")),
+        *(inline_script((src / part).read_text(encoding="utf-8")) for part in PARTS),
     ]
     style = (src / "page.css").read_text(encoding="utf-8")
     csp = "; ".join([
@@ -60,11 +70,7 @@ def main():
         ("@VERSION@", args.version),
         ("@EXAMPLE@", example.replace("&", "&amp;").replace("<", "&lt;")),
         ("@WASM@", base64.b64encode(wasm).decode("ascii")),
-        ("@LOADER@", scripts[0]),
-        ("@TEXTS@", scripts[1]),
-        ("@RUNNER@", scripts[2]),
-        ("@EXACT@", scripts[3]),
-        ("@PAGE@", scripts[4]),
+        ("@SCRIPTS@", "\n".join(f"<script>{script}</script>" for script in scripts)),
     ]:
         if key not in page:
             raise SystemExit("page.html has no " + key)

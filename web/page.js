@@ -1,145 +1,15 @@
-// The page: runs the program on korvanel.dat's bytes and shows what it
-// wrote, the exact curve it fitted, what it cannot tell by itself, and a
-// plot of the samples and the fitted curve.  Nothing leaves the computer:
-// the program is inlined, and the page's security policy forbids every
-// connection.  The page adds to the program and never redoes its work:
-// the samples and coefficients it shows are the program's own doubles.
+// The page's wiring: reads the input (the text area, or a file chosen or
+// dropped), runs the program on it (run.js), and shows what the program
+// wrote and said, the exact fit beside its own (exact.js), what the page
+// notices (warnings.js) and the plot (plot.js), in the language of
+// texts.js; saves the files and the plot.  Nothing leaves the computer: the
+// program is inlined, and the page's security policy forbids every
+// connection.  The samples and coefficients it shows are the program's own
+// doubles.
+//   window.cubicfit.run(bytes)  one run, as the tests call it (below)
 'use strict';
 
 (function () {
-  const texts = {
-    ja: {
-      subtitle: '6個の点に最小二乗法で3次のパラメーター曲線を当てはめます。',
-      privacy: '計算はすべてこのコンピューターの中で行います。データはどこにも送られません。',
-      inputHeading: '入力：{input}',
-      inputHelp: '数値を18個、空白か改行で区切って書きます。xの値6個、yの値6個、tの値6個の順です。',
-      dataLabel: '{input}の内容',
-      fileLabel: 'ファイルから読み込む：',
-      dropHint: 'ファイルは、このページのどこにドロップしても読み込めます。',
-      run: '実行',
-      runHint: 'Ctrl+Enterでも実行できます。',
-      fileNote: (name, size) => `ファイル「${name}」（${size}バイト）を、実行のたびにディスクから読み直して、そのままプログラムに渡します。入力欄の文字を編集すると、編集した文字を使います。`,
-      fileCut: (shown) => `入力欄には、ファイルの先頭${shown}バイトだけを表示しています。プログラムにはファイル全体を渡します。`,
-      fileGone: (name) => `ファイル「${name}」を読み直せません（移動されたか、変更された可能性があります）。もう一度ファイルを読み込んでください。`,
-      textNote: '入力欄の文字をUTF-8でプログラムに渡します。',
-      resultHeading: '結果',
-      statusOk: '終了コード0：正常に終了しました。',
-      statusWarned: '終了コード0：終了しましたが、下の警告を確認してください。',
-      statusFailed: (code) => `終了コード${code}：失敗しました。下の対処を確認してください。`,
-      statusRunning: '実行しています…',
-      statusError: (e) => `プログラムを実行できませんでした：${e}`,
-      meaning: '意味',
-      remedy: '対処',
-      pageWarning: 'ページからの警告',
-      rowsFix: '3行（x、y、t）に並べ替えて実行',
-      utf16Fix: 'UTF-8に変換して実行',
-      curveHeading: '求めた曲線',
-      curveHelp: '係数は、プログラムが計算したdouble値を、元の値に戻せる最短の10進数で表したものです。',
-      exactCaption: 'プログラムの係数と、有理数で正確に計算した最小2乗法の係数',
-      exactCoefficient: '係数',
-      exactProgram: 'プログラム',
-      exactValue: '正確な値',
-      exactDigits: '正しい桁数',
-      exactAll: 'すべて',
-      exactNone: '3次式が一つに決まらないため、正確な係数はありません。',
-      exactHelp: '正確な値は、プログラムが読んだ標本点のdouble値から有理数で計算した係数を、最も近いdouble値に丸めたものです。',
-      copyText: '式をコピー',
-      copyRow: '表計算ソフト用の1行をコピー',
-      copied: 'コピーしました。',
-      copyFailed: 'コピーできませんでした。式を選択してコピーしてください。',
-      residualHeading: '各標本点から曲線までの距離',
-      residualNumber: '番号',
-      residualDistance: '距離',
-      residualMax: (d) => `最大：${d}`,
-      noCurve: '曲線は求められていません。',
-      plotHeading: '図',
-      equalScales: 'x軸とy軸の目盛りをそろえる',
-      plotLabel: '標本の6点と、求めた曲線の21点の図',
-      samples: '標本点（{input}）',
-      curve: '曲線（{shape}、t = 0.05～1.05）',
-      exactCurve: (lo, hi) => `正確な曲線（標本点のtの範囲、t = ${lo}～${hi}）`,
-      noPlot: '描ける点がありません（曲線のファイルがないか、値が数ではありません）。',
-      saveSvg: '図をSVGで保存',
-      savePng: '図をPNGで保存',
-      reportHeading: 'レポート：{report}',
-      noReport: '（ファイルはありません）',
-      pointsHeading: '曲線の21点：{shape}',
-      noPoints: '（点はありません）',
-      pointNumber: '番号',
-      saveHeading: '保存',
-      saveReport: '{report}を保存',
-      saveShape: '{shape}を保存',
-      crlf: 'Windowsの改行（CRLF）で保存する（Windows版の出力と同じ）',
-      language: 'English',
-      languageCode: 'en',
-    },
-    en: {
-      subtitle: 'Fits a parametric cubic curve to six points by least squares.',
-      privacy: 'Everything is computed on this computer; no data leaves it.',
-      inputHeading: 'Input: {input}',
-      inputHelp: '18 numbers separated by blanks or line ends: six x values, six y values, then six parameter values t.',
-      dataLabel: 'Contents of {input}',
-      fileLabel: 'Read a file:',
-      dropHint: 'A file dropped anywhere on this page is read too.',
-      run: 'Run',
-      runHint: 'Ctrl+Enter runs it too.',
-      fileNote: (name, size) => `The file "${name}" (${size} bytes) is read again from disk for each run and goes to the program unchanged. Editing the text uses the text instead.`,
-      fileCut: (shown) => `The text area shows the file's first ${shown} bytes only; the program gets the whole file.`,
-      fileGone: (name) => `The file "${name}" cannot be read again (it may have been moved or changed). Read the file again.`,
-      textNote: 'The text above goes to the program as UTF-8.',
-      resultHeading: 'Result',
-      statusOk: 'Exit status 0: the whole job was done.',
-      statusWarned: 'Exit status 0: done, but see the warnings below.',
-      statusFailed: (code) => `Exit status ${code}: the run failed. See below for what to do.`,
-      statusRunning: 'Running…',
-      statusError: (e) => `The program could not be run: ${e}`,
-      meaning: 'Meaning',
-      remedy: 'What to do',
-      pageWarning: 'Warning from the page',
-      rowsFix: 'Rearrange as three rows (x, y, t) and run',
-      utf16Fix: 'Convert to UTF-8 and run',
-      curveHeading: 'The fitted curve',
-      curveHelp: 'Each coefficient is the double the program computed, in the shortest decimal that reads back as the same double.',
-      exactCaption: 'The program\'s coefficients and the exact least-squares ones',
-      exactCoefficient: 'coefficient',
-      exactProgram: 'program',
-      exactValue: 'exact',
-      exactDigits: 'right digits',
-      exactAll: 'all',
-      exactNone: 'No cubic is determined, so there are no exact coefficients.',
-      exactHelp: 'The exact coefficients are worked out in rational arithmetic from the doubles the program read, and rounded to the nearest double.',
-      copyText: 'Copy the formulas',
-      copyRow: 'Copy as a spreadsheet row',
-      copied: 'Copied.',
-      copyFailed: 'Could not copy; select the formulas and copy them.',
-      residualHeading: 'Distance from each sample to the curve',
-      residualNumber: 'No.',
-      residualDistance: 'distance',
-      residualMax: (d) => `largest: ${d}`,
-      noCurve: 'No curve was fitted.',
-      plotHeading: 'Plot',
-      equalScales: 'Equal scales on both axes',
-      plotLabel: 'The six samples and the 21 points of the fitted curve',
-      samples: 'samples ({input})',
-      curve: 'fitted curve ({shape}, t = 0.05 … 1.05)',
-      exactCurve: (lo, hi) => `exact curve over the samples' t (t = ${lo} … ${hi})`,
-      noPlot: 'Nothing to plot (no shape file, or its values are not numbers).',
-      saveSvg: 'Save the plot as SVG',
-      savePng: 'Save the plot as PNG',
-      reportHeading: 'Report: {report}',
-      noReport: '(no such file)',
-      pointsHeading: 'The 21 points of the curve: {shape}',
-      noPoints: '(no points)',
-      pointNumber: 'No.',
-      saveHeading: 'Save',
-      saveReport: 'Save {report}',
-      saveShape: 'Save {shape}',
-      crlf: 'Save with Windows line ends (CRLF), as the Windows build writes them',
-      language: '日本語',
-      languageCode: 'ja',
-    },
-  };
-
   // The program's console lines, with their meaning and what to do in
   // both languages: from src/texts.json, their one home, which the build
   // puts in the page as cubicfitTexts.
@@ -149,46 +19,6 @@
     ja: line.ja,
     en: line.en,
   }));
-
-  // What the program cannot tell by itself, by the code run() gives.
-  const warnings = {
-    'rows': {
-      ja: ['入力は、数値が3個ずつ6行に並んだ形です。表計算ソフトから1行に1点（x、y、t）を貼り付けた形に見えます。プログラムは最初の6個をx、次の6個をy、最後の6個をtとして読むため、別のデータに曲線を当てはめています。',
-        '下のボタンで、xの行、yの行、tの行の3行に並べ替えて実行します。'],
-      en: ['The input is six lines of three numbers, as a spreadsheet gives one sample (x, y, t) a row. The program takes the first six numbers as x, the next six as y and the last six as t, so it fitted other data than you meant.',
-        'Use the button below to rearrange it as three rows, x, y and t, and run.'],
-    },
-    'utf16': {
-      ja: ['ファイルはUTF-16（メモ帳の「Unicode」）で保存されています。プログラムはUTF-16を読めません。入力欄には正しく表示されますが、プログラムには読めない形で渡ります。',
-        '下のボタンでUTF-8に変換して実行します。メモ帳では「名前を付けて保存」で文字コードに「UTF-8」を選んで保存し直します。'],
-      en: ['The file is saved as UTF-16 (Notepad\'s "Unicode"), which the program cannot read, although the text area shows it right.',
-        'Use the button below to convert it to UTF-8 and run. In Notepad, use Save As with the encoding UTF-8.'],
-    },
-    'distinct-t': {
-      ja: ['tの値が4種類より少ないため、3次式は決まりません。プログラムは警告を出さないことがありますが、係数には意味がありません。',
-        '6個の点に、それぞれ異なるtの値を与えます。'],
-      en: ['Fewer than four distinct values of t: no cubic is determined, and the coefficients mean nothing, even where the program gives no warning.',
-        'Give each of the six samples its own parameter value t.'],
-    },
-    'not-finite': {
-      ja: ['標本点か係数に、無限大または数でない値（inf、nan）があります。1e999のように大きすぎる数は無限大として読まれます。',
-        '数値を確かめます。値の大きさは、おおよそ10の100乗より小さくします。'],
-      en: ['A sample or a coefficient is infinite or not a number (inf, nan); a number too large for a double, such as 1e999, is read as infinity.',
-        'Check the numbers; keep their magnitudes well below 1e100.'],
-    },
-    'precision': {
-      ja: ['プログラムは、出力した数値が丸め誤差で正しくない可能性があると警告しました。「求めた曲線」に、正確な係数と、プログラムの係数の正しい桁数を示します。',
-        'すべてのtから最初のtを引くか、tを0から1の範囲に変換して、もう一度実行します。'],
-      en: ['The program warned that a printed number may be wrong through rounding errors. "The fitted curve" shows the exact coefficients beside its own, and how many of its digits are right.',
-        'Subtract the first t from every t, or scale t to [0, 1], and run again.'],
-    },
-    'span': {
-      ja: ['tが0より小さいか1.05より大きい標本点があります。{shape}の点はt = 0.05～1.05の範囲だけなので、その標本点のあたりの曲線は出力されません。図には、標本点のtの範囲の正確な曲線を薄い線で描きます。',
-        'tを0から1の範囲に変換して、もう一度実行します。'],
-      en: ['A sample\'s t is below 0 or above 1.05, and the points of {shape} run from t = 0.05 to 1.05 only: the shape file does not show the curve where that sample is. The plot draws the exact curve over the samples\' t in a lighter line.',
-        'Scale t to [0, 1] and run again.'],
-    },
-  };
 
   const $ = (id) => document.getElementById(id);
   const sjis = new TextDecoder('shift_jis');
@@ -200,12 +30,6 @@
   let last = null;   // the last run's input and result
   // A file's bytes shown in the text area, at most.
   const shownBytes = 65536;
-  // A six-row paste is short; a longer input is not looked at for one.
-  const rowsLimit = 4096;
-  // The parameter value of the shape file's last point.
-  const lastPoint = 1.05;
-  // How the program's line on rounding errors begins.
-  const imprecise = '丸め誤差のため';
   // Segments of the exact curve drawn over the samples' span of t.
   const exactSegments = 100;
 
@@ -235,46 +59,16 @@
       const result = {...r, fits: found,
         exact: each((c) => found[c].map(nearestDouble)),
         digits: each((c) => found[c].map((q, k) => rightDigits(r.coefficients[c][k], q)))};
-      return {...result, warnings: warningsOf(bytes, result)};
+      return {...result, warnings: pageWarnings.of(bytes, result)};
     },
   };
-
-  // The six rows of three number words, if the input is six lines of
-  // three numbers and nothing else; null otherwise.
-  function rowsOf(bytes) {
-    if (!bytes || bytes.length > rowsLimit) return null;
-    const number = /^[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?$/;
-    const lines = new TextDecoder('utf-8').decode(bytes).split(/\r?\n/)
-        .map((l) => l.trim()).filter((l) => l !== '');
-    const rows = lines.map((l) => l.split(/[ \t,;]+/));
-    const fits = rows.length === 6 && rows.every((r) => r.length === 3 && r.every((w) => number.test(w)));
-    return fits ? rows : null;
-  }
-
-  function warningsOf(bytes, r) {
-    const found = [];
-    if (rowsOf(bytes)) found.push('rows');
-    if (bytes && bytes.length >= 2 &&
-        ((bytes[0] === 0xff && bytes[1] === 0xfe) || (bytes[0] === 0xfe && bytes[1] === 0xff))) {
-      found.push('utf16');
-    }
-    if (r.coefficients) {
-      if (new Set(r.samples.t).size < 4) found.push('distinct-t');
-      const values = [...r.samples.x, ...r.samples.y, ...r.samples.t,
-        ...r.coefficients.x, ...r.coefficients.y];
-      if (!values.every(Number.isFinite)) found.push('not-finite');
-      if (sjis.decode(r.stdout).split('\n').some((l) => l.startsWith(imprecise))) found.push('precision');
-      if (r.samples.t.some((u) => u < 0 || u > lastPoint)) found.push('span');
-    }
-    return found;
-  }
 
   // --- Texts -------------------------------------------------------------
 
   // The text `key` in the page's language, {input}, {report} and {shape}
   // standing for the program's file names.
   function t(key, ...args) {
-    const v = texts[lang][key];
+    const v = pageTexts[lang][key];
     return withNames(typeof v === 'function' ? v(...args) : v);
   }
 
@@ -306,7 +100,7 @@
     if (bytes[0] === 0xfe && bytes[1] === 0xff) return new TextDecoder('utf-16be').decode(bytes);
     try {
       return new TextDecoder('utf-8', {fatal: whole}).decode(bytes);
-    } catch (e) {
+    } catch {
       return sjis.decode(bytes);
     }
   }
@@ -341,7 +135,7 @@
     let input;
     try {
       input = await inputBytes();
-    } catch (e) {
+    } catch {
       const name = inputFile.name;
       inputFile = null;
       showInputNote(t('fileGone', name));
@@ -395,9 +189,9 @@
     const list = $('messages');
     list.replaceChildren();
     for (const code of r.warnings) {
-      const li = explained(`${t('pageWarning')} (${code})`, lang, warnings[code][lang]);
+      const li = explained(`${t('pageWarning')} (${code})`, lang, warningTexts[code][lang]);
       li.dataset.warning = code;
-      const fix = {rows: ['rowsFix', () => useText(threeRows(rowsOf(input)))],
+      const fix = {rows: ['rowsFix', () => useText(pageWarnings.threeRows(pageWarnings.rowsOf(input)))],
         utf16: ['utf16Fix', () => useText(decodeForDisplay(input, true).replace(/^\ufeff/, ''))]}[code];
       if (fix) {
         const button = textElement('button', t(fix[0]));
@@ -428,11 +222,6 @@
     // Only what the run wrote can be saved: an emptied file is not.
     $('save-report').disabled = !(r.report && r.report.length > 0);
     $('save-shape').disabled = !(r.shape && r.shape.length > 0);
-  }
-
-  // The six rows rearranged as the program reads them: x, y, t.
-  function threeRows(rows) {
-    return [0, 1, 2].map((k) => rows.map((r) => r[k]).join(' ')).join('\n') + '\n';
   }
 
   // c0 + c1 t + c2 t^2 + c3 t^3 with every coefficient in shortest
@@ -545,7 +334,7 @@
     try {
       await navigator.clipboard.writeText(text);
       $('copy-note').textContent = t('copied');
-    } catch (e) {
+    } catch {
       $('copy-note').textContent = t('copyFailed');
     }
   }
@@ -571,154 +360,20 @@
     });
   }
 
-  // --- The plot, in SVG --------------------------------------------------
-
-  // Drawn with presentation attributes only, so that a saved SVG looks as
-  // the page shows it.
-  const svgNS = 'http://www.w3.org/2000/svg';
-  const ink = {axis: '#333333', grid: '#e4e6ea', curve: '#1f5fa8', exact: '#9cc3ee', sample: '#b4501a',
-    text: '#222222'};
-  const font = 'system-ui, "Segoe UI", "Yu Gothic UI", "Meiryo", sans-serif';
-  function el(name, attrs, parent) {
-    const e = document.createElementNS(svgNS, name);
-    for (const [k, v] of Object.entries(attrs)) e.setAttribute(k, v);
-    if (parent) parent.append(e);
-    return e;
-  }
-  function label(parent, x, y, text, attrs = {}) {
-    const e = el('text', {x, y, fill: ink.text, 'font-family': font, 'font-size': 12, ...attrs}, parent);
-    e.textContent = text;
-    return e;
-  }
-
-  // Round tick values from 1, 2 or 5 times a power of ten, about `count`
-  // of them over [lo, hi].
-  function ticks(lo, hi, count) {
-    const raw = (hi - lo) / count;
-    const power = Math.pow(10, Math.floor(Math.log10(raw)));
-    const step = [1, 2, 5, 10].map((m) => m * power).find((s) => s >= raw);
-    const out = [];
-    for (let v = Math.ceil(lo / step) * step; v <= hi + step * 1e-9; v += step) {
-      out.push(Math.abs(v) < step * 1e-9 ? 0 : v);
-    }
-    return {values: out, decimals: Math.max(0, -Math.floor(Math.log10(step)))};
-  }
-
-  // [lo, hi] of the values, widened a little, never empty.
-  function extent(values) {
-    let lo = Math.min(...values);
-    let hi = Math.max(...values);
-    if (lo === hi) {
-      const pad = lo === 0 ? 1 : Math.abs(lo) * 0.1;
-      lo -= pad;
-      hi += pad;
-    }
-    const margin = (hi - lo) * 0.05;
-    return [lo - margin, hi + margin];
-  }
-
+  // The plot of the run, and the buttons that save it.
   function plot(r, shape) {
     const box = $('plot');
-    box.replaceChildren();
     const curve = shape.map(([x, y]) => ({x: parseFloat(x), y: parseFloat(y)}))
         .filter((p) => Number.isFinite(p.x) && Number.isFinite(p.y));
     const dots = [0, 1, 2, 3, 4, 5].map((i) => ({x: r.samples.x[i], y: r.samples.y[i], t: r.samples.t[i]}))
         .filter((p) => Number.isFinite(p.x) && Number.isFinite(p.y));
     $('save-svg').disabled = $('save-png').disabled = curve.length === 0;
     if (curve.length === 0) {
-      box.append(textElement('p', t('noPlot')));
+      box.replaceChildren(textElement('p', t('noPlot')));
       return;
     }
-    const exact = exactCurve(r);
-    const all = curve.concat(dots, exact);
-    const width = Math.max(280, Math.min(box.clientWidth || 640, 960));
-    // The legend's two entries stand side by side where there is room.
-    const narrow = width < 560;
-    // The exact curve's legend entry takes a line of its own.
-    const pad = {left: 64, right: 16, top: 16, bottom: (narrow ? 96 : 76) + (exact.length > 0 ? 22 : 0)};
-    const w = width - pad.left - pad.right;
-    const h = Math.max(240, Math.round(Math.min(w * 0.65, 460)));
-    const height = pad.top + h + pad.bottom;
-    let [x0, x1] = extent(all.map((p) => p.x));
-    let [y0, y1] = extent(all.map((p) => p.y));
-    if ($('equal').checked) {
-      // One unit is as long on both axes: the narrower range widens.
-      const perPixel = Math.max((x1 - x0) / w, (y1 - y0) / h);
-      const xc = (x0 + x1) / 2;
-      const yc = (y0 + y1) / 2;
-      [x0, x1] = [xc - perPixel * w / 2, xc + perPixel * w / 2];
-      [y0, y1] = [yc - perPixel * h / 2, yc + perPixel * h / 2];
-    }
-    const sx = (v) => pad.left + (v - x0) / (x1 - x0) * w;
-    const sy = (v) => pad.top + (y1 - v) / (y1 - y0) * h;
-    const svg = el('svg', {xmlns: svgNS, viewBox: `0 0 ${width} ${height}`, width, height,
-      role: 'img', 'aria-label': t('plotLabel')}, box);
-    el('title', {}, svg).textContent = t('plotLabel');
-    el('rect', {x: 0, y: 0, width, height, fill: '#ffffff'}, svg);
-    svg.dataset.frame = JSON.stringify({left: pad.left, top: pad.top, right: pad.left + w, bottom: pad.top + h});
-
-    const grid = el('g', {stroke: ink.grid}, svg);
-    const axes = el('g', {stroke: ink.axis}, svg);
-    const xt = ticks(x0, x1, Math.max(3, Math.round(w / 90)));
-    const yt = ticks(y0, y1, Math.max(3, Math.round(h / 60)));
-    for (const v of xt.values) {
-      el('line', {x1: sx(v), x2: sx(v), y1: pad.top, y2: pad.top + h}, grid);
-      el('line', {x1: sx(v), x2: sx(v), y1: pad.top + h, y2: pad.top + h + 5}, axes);
-      label(svg, sx(v), pad.top + h + 18, v.toFixed(xt.decimals), {'text-anchor': 'middle'});
-    }
-    for (const v of yt.values) {
-      el('line', {x1: pad.left, x2: pad.left + w, y1: sy(v), y2: sy(v)}, grid);
-      el('line', {x1: pad.left - 5, x2: pad.left, y1: sy(v), y2: sy(v)}, axes);
-      label(svg, pad.left - 8, sy(v) + 4, v.toFixed(yt.decimals), {'text-anchor': 'end'});
-    }
-    el('rect', {x: pad.left, y: pad.top, width: w, height: h, fill: 'none', stroke: ink.axis}, svg);
-    label(svg, pad.left + w / 2, pad.top + h + 36, 'x', {'text-anchor': 'middle', 'font-style': 'italic'});
-    label(svg, 14, pad.top + h / 2, 'y', {'text-anchor': 'middle', 'font-style': 'italic'});
-
-    if (exact.length > 0) {
-      el('polyline', {
-        class: 'exact-curve', fill: 'none', stroke: ink.exact, 'stroke-width': 4,
-        'stroke-linejoin': 'round', points: exact.map((p) => `${sx(p.x).toFixed(2)},${sy(p.y).toFixed(2)}`).join(' '),
-      }, svg);
-    }
-    el('polyline', {
-      class: 'curve', fill: 'none', stroke: ink.curve, 'stroke-width': 2,
-      points: curve.map((p) => `${sx(p.x).toFixed(2)},${sy(p.y).toFixed(2)}`).join(' '),
-    }, svg);
-    const marks = el('g', {}, svg);
-    for (const p of dots) {
-      const c = el('circle', {class: 'sample', cx: sx(p.x), cy: sy(p.y), r: 5,
-        fill: ink.sample, stroke: '#ffffff', 'stroke-width': 1.5}, marks);
-      c.dataset.x = p.x;
-      c.dataset.y = p.y;
-    }
-    // Each label beside its dot, inside the frame, drawn over dots and
-    // curve with a white edge so that none hides another.
-    for (const p of dots) {
-      const text = `t=${p.t}`;
-      const room = text.length * 7 + 10;
-      const right = sx(p.x) + room <= pad.left + w;
-      const above = sy(p.y) - 20 >= pad.top;
-      label(marks, right ? sx(p.x) + 8 : sx(p.x) - 8, above ? sy(p.y) - 8 : sy(p.y) + 18, text, {
-        'text-anchor': right ? 'start' : 'end', stroke: '#ffffff', 'stroke-width': 3,
-        'paint-order': 'stroke', class: 'sample-label',
-      });
-    }
-    const legend = el('g', {class: 'legend'}, svg);
-    const ly = pad.top + h + (narrow ? 62 : 62);
-    const lx = narrow ? 16 : pad.left;
-    el('circle', {cx: lx + 6, cy: ly - 4, r: 5, fill: ink.sample}, legend);
-    label(legend, lx + 16, ly, t('samples'), {'font-size': 13});
-    const cx = narrow ? lx : lx + 240;
-    const cy = narrow ? ly + 22 : ly;
-    el('line', {x1: cx, x2: cx + 14, y1: cy - 4, y2: cy - 4, stroke: ink.curve, 'stroke-width': 2}, legend);
-    label(legend, cx + 18, cy, t('curve'), {'font-size': 13});
-    if (exact.length > 0) {
-      const ey = cy + 22;
-      el('line', {x1: lx, x2: lx + 14, y1: ey - 4, y2: ey - 4, stroke: ink.exact, 'stroke-width': 4}, legend);
-      label(legend, lx + 18, ey, t('exactCurve', Math.min(...r.samples.t), Math.max(...r.samples.t)),
-          {'font-size': 13, class: 'exact-label'});
-    }
+    drawPlot(box, {curve, dots, exact: exactCurve(r),
+      span: [Math.min(...r.samples.t), Math.max(...r.samples.t)], equal: $('equal').checked}, t);
   }
 
   // --- Saving ------------------------------------------------------------

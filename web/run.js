@@ -80,7 +80,7 @@ function makeCubicfitRunner(factory, wasm) {
     const file = (name) => {
       try {
         return instance.FS.readFile(name);
-      } catch (e) {
+      } catch {
         return null;
       }
     };

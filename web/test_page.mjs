@@ -258,7 +258,7 @@ describe(`the page in ${engine}`, () => {
         try {
           await run({'korvanel.dat': null});
           return 'ran';
-        } catch (e) {
+        } catch {
           return 'refused';
         }
       }, name);

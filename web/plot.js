@@ -1,0 +1,152 @@
+// The plot, in SVG: the samples as dots labelled with their t, the shape
+// file's points as a line, and the exact curve over the samples' span of t
+// as a lighter line beneath it.  Contract:
+//   drawPlot(box, picture, say)  draws into the element box, emptied
+//     first, as wide as the box (280 to 960 pixels).  picture holds dots
+//     ([{x, y, t}]), curve and exact ([{x, y}], every value finite; curve
+//     not empty), span ([lo, hi] of the samples' t) and equal (true for
+//     equal scales on both axes).  say(key, ...) gives a text of texts.js.
+//     The svg element's data-frame holds the plot area's box.
+// Drawn with presentation attributes only, so that a saved SVG looks as the
+// page shows it.
+'use strict';
+
+const drawPlot = (() => {
+  const svgNS = 'http://www.w3.org/2000/svg';
+  const ink = {axis: '#333333', grid: '#e4e6ea', curve: '#1f5fa8', exact: '#9cc3ee', sample: '#b4501a',
+    text: '#222222'};
+  const font = 'system-ui, "Segoe UI", "Yu Gothic UI", "Meiryo", sans-serif';
+  function el(name, attrs, parent) {
+    const e = document.createElementNS(svgNS, name);
+    for (const [k, v] of Object.entries(attrs)) e.setAttribute(k, v);
+    if (parent) parent.append(e);
+    return e;
+  }
+  function label(parent, x, y, text, attrs = {}) {
+    const e = el('text', {x, y, fill: ink.text, 'font-family': font, 'font-size': 12, ...attrs}, parent);
+    e.textContent = text;
+    return e;
+  }
+
+  // Round tick values from 1, 2 or 5 times a power of ten, about `count`
+  // of them over [lo, hi].
+  function ticks(lo, hi, count) {
+    const raw = (hi - lo) / count;
+    const power = Math.pow(10, Math.floor(Math.log10(raw)));
+    const step = [1, 2, 5, 10].map((m) => m * power).find((s) => s >= raw);
+    const out = [];
+    for (let v = Math.ceil(lo / step) * step; v <= hi + step * 1e-9; v += step) {
+      out.push(Math.abs(v) < step * 1e-9 ? 0 : v);
+    }
+    return {values: out, decimals: Math.max(0, -Math.floor(Math.log10(step)))};
+  }
+
+  // [lo, hi] of the values, widened a little, never empty.
+  function extent(values) {
+    let lo = Math.min(...values);
+    let hi = Math.max(...values);
+    if (lo === hi) {
+      const pad = lo === 0 ? 1 : Math.abs(lo) * 0.1;
+      lo -= pad;
+      hi += pad;
+    }
+    const margin = (hi - lo) * 0.05;
+    return [lo - margin, hi + margin];
+  }
+
+  function drawPlot(box, picture, say) {
+    box.replaceChildren();
+    const {curve, dots, exact} = picture;
+    const all = curve.concat(dots, exact);
+    const width = Math.max(280, Math.min(box.clientWidth || 640, 960));
+    // The legend's two entries stand side by side where there is room.
+    const narrow = width < 560;
+    // The exact curve's legend entry takes a line of its own.
+    const pad = {left: 64, right: 16, top: 16, bottom: (narrow ? 96 : 76) + (exact.length > 0 ? 22 : 0)};
+    const w = width - pad.left - pad.right;
+    const h = Math.max(240, Math.round(Math.min(w * 0.65, 460)));
+    const height = pad.top + h + pad.bottom;
+    let [x0, x1] = extent(all.map((p) => p.x));
+    let [y0, y1] = extent(all.map((p) => p.y));
+    if (picture.equal) {
+      // One unit is as long on both axes: the narrower range widens.
+      const perPixel = Math.max((x1 - x0) / w, (y1 - y0) / h);
+      const xc = (x0 + x1) / 2;
+      const yc = (y0 + y1) / 2;
+      [x0, x1] = [xc - perPixel * w / 2, xc + perPixel * w / 2];
+      [y0, y1] = [yc - perPixel * h / 2, yc + perPixel * h / 2];
+    }
+    const sx = (v) => pad.left + (v - x0) / (x1 - x0) * w;
+    const sy = (v) => pad.top + (y1 - v) / (y1 - y0) * h;
+    const svg = el('svg', {xmlns: svgNS, viewBox: `0 0 ${width} ${height}`, width, height,
+      role: 'img', 'aria-label': say('plotLabel')}, box);
+    el('title', {}, svg).textContent = say('plotLabel');
+    el('rect', {x: 0, y: 0, width, height, fill: '#ffffff'}, svg);
+    svg.dataset.frame = JSON.stringify({left: pad.left, top: pad.top, right: pad.left + w, bottom: pad.top + h});
+
+    const grid = el('g', {stroke: ink.grid}, svg);
+    const axes = el('g', {stroke: ink.axis}, svg);
+    const xt = ticks(x0, x1, Math.max(3, Math.round(w / 90)));
+    const yt = ticks(y0, y1, Math.max(3, Math.round(h / 60)));
+    for (const v of xt.values) {
+      el('line', {x1: sx(v), x2: sx(v), y1: pad.top, y2: pad.top + h}, grid);
+      el('line', {x1: sx(v), x2: sx(v), y1: pad.top + h, y2: pad.top + h + 5}, axes);
+      label(svg, sx(v), pad.top + h + 18, v.toFixed(xt.decimals), {'text-anchor': 'middle'});
+    }
+    for (const v of yt.values) {
+      el('line', {x1: pad.left, x2: pad.left + w, y1: sy(v), y2: sy(v)}, grid);
+      el('line', {x1: pad.left - 5, x2: pad.left, y1: sy(v), y2: sy(v)}, axes);
+      label(svg, pad.left - 8, sy(v) + 4, v.toFixed(yt.decimals), {'text-anchor': 'end'});
+    }
+    el('rect', {x: pad.left, y: pad.top, width: w, height: h, fill: 'none', stroke: ink.axis}, svg);
+    label(svg, pad.left + w / 2, pad.top + h + 36, 'x', {'text-anchor': 'middle', 'font-style': 'italic'});
+    label(svg, 14, pad.top + h / 2, 'y', {'text-anchor': 'middle', 'font-style': 'italic'});
+
+    if (exact.length > 0) {
+      el('polyline', {
+        class: 'exact-curve', fill: 'none', stroke: ink.exact, 'stroke-width': 4,
+        'stroke-linejoin': 'round', points: exact.map((p) => `${sx(p.x).toFixed(2)},${sy(p.y).toFixed(2)}`).join(' '),
+      }, svg);
+    }
+    el('polyline', {
+      class: 'curve', fill: 'none', stroke: ink.curve, 'stroke-width': 2,
+      points: curve.map((p) => `${sx(p.x).toFixed(2)},${sy(p.y).toFixed(2)}`).join(' '),
+    }, svg);
+    const marks = el('g', {}, svg);
+    for (const p of dots) {
+      const c = el('circle', {class: 'sample', cx: sx(p.x), cy: sy(p.y), r: 5,
+        fill: ink.sample, stroke: '#ffffff', 'stroke-width': 1.5}, marks);
+      c.dataset.x = p.x;
+      c.dataset.y = p.y;
+    }
+    // Each label beside its dot, inside the frame, drawn over dots and
+    // curve with a white edge so that none hides another.
+    for (const p of dots) {
+      const text = `t=${p.t}`;
+      const room = text.length * 7 + 10;
+      const right = sx(p.x) + room <= pad.left + w;
+      const above = sy(p.y) - 20 >= pad.top;
+      label(marks, right ? sx(p.x) + 8 : sx(p.x) - 8, above ? sy(p.y) - 8 : sy(p.y) + 18, text, {
+        'text-anchor': right ? 'start' : 'end', stroke: '#ffffff', 'stroke-width': 3,
+        'paint-order': 'stroke', class: 'sample-label',
+      });
+    }
+    const legend = el('g', {class: 'legend'}, svg);
+    const ly = pad.top + h + (narrow ? 62 : 62);
+    const lx = narrow ? 16 : pad.left;
+    el('circle', {cx: lx + 6, cy: ly - 4, r: 5, fill: ink.sample}, legend);
+    label(legend, lx + 16, ly, say('samples'), {'font-size': 13});
+    const cx = narrow ? lx : lx + 240;
+    const cy = narrow ? ly + 22 : ly;
+    el('line', {x1: cx, x2: cx + 14, y1: cy - 4, y2: cy - 4, stroke: ink.curve, 'stroke-width': 2}, legend);
+    label(legend, cx + 18, cy, say('curve'), {'font-size': 13});
+    if (exact.length > 0) {
+      const ey = cy + 22;
+      el('line', {x1: lx, x2: lx + 14, y1: ey - 4, y2: ey - 4, stroke: ink.exact, 'stroke-width': 4}, legend);
+      label(legend, lx + 18, ey, say('exactCurve', ...picture.span),
+          {'font-size': 13, class: 'exact-label'});
+    }
+  }
+
+  return drawPlot;
+})();
