@@ -95,13 +95,17 @@
   // --- Input -------------------------------------------------------------
 
   // For showing a file in the text area only; the program gets its bytes.
+  // A start cut from a longer file (whole false) may end inside a
+  // character: decoded as a stream, its last bytes wait for the rest and
+  // show as nothing, in the encoding of the start.
   function decodeForDisplay(bytes, whole) {
-    if (bytes[0] === 0xff && bytes[1] === 0xfe) return new TextDecoder('utf-16le').decode(bytes);
-    if (bytes[0] === 0xfe && bytes[1] === 0xff) return new TextDecoder('utf-16be').decode(bytes);
+    const stream = {stream: !whole};
+    if (bytes[0] === 0xff && bytes[1] === 0xfe) return new TextDecoder('utf-16le').decode(bytes, stream);
+    if (bytes[0] === 0xfe && bytes[1] === 0xff) return new TextDecoder('utf-16be').decode(bytes, stream);
     try {
-      return new TextDecoder('utf-8', {fatal: whole}).decode(bytes);
+      return new TextDecoder('utf-8', {fatal: true}).decode(bytes, stream);
     } catch {
-      return sjis.decode(bytes);
+      return new TextDecoder('shift_jis').decode(bytes, stream);
     }
   }
 

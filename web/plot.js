@@ -61,8 +61,24 @@ const drawPlot = (() => {
     const width = Math.max(280, Math.min(box.clientWidth || 640, 960));
     // The legend's two entries stand side by side where there is room.
     const narrow = width < 560;
-    // The exact curve's legend entry takes a line of its own.
-    const pad = {left: 64, right: 16, top: 16, bottom: (narrow ? 96 : 76) + (exact.length > 0 ? 22 : 0)};
+    // The legend: where there is room, the samples and the shape file side
+    // by side and the exact curve below; where the plot is narrow, one entry
+    // under another, each label's bracketed part on a line of its own.
+    const left = 64;
+    const split = (text) => {
+      const m = narrow && text.match(/^(.*?) ?([（(].*)$/);
+      return m ? [m[1], m[2]] : [text];
+    };
+    const entries = [];
+    let line = 0;
+    for (const [mark, text, className, beside] of [['dot', say('samples'), '', false],
+      ['curve', say('curve'), '', !narrow], ...(exact.length > 0 ? [['exact', say('exactCurve', ...picture.span), 'exact-label', false]] : [])]) {
+      if (entries.length > 0 && !beside) line += entries[entries.length - 1].text.length;
+      const parts = split(text);
+      entries.push({mark, text: parts, className, x: beside ? left + 240 : (narrow ? 16 : left), line});
+    }
+    const lines = line + entries[entries.length - 1].text.length;
+    const pad = {left, right: 16, top: 16, bottom: 76 + 22 * (lines - 1)};
     const w = width - pad.left - pad.right;
     const h = Math.max(240, Math.round(Math.min(w * 0.65, 460)));
     const height = pad.top + h + pad.bottom;
@@ -132,20 +148,16 @@ const drawPlot = (() => {
       });
     }
     const legend = el('g', {class: 'legend'}, svg);
-    const ly = pad.top + h + (narrow ? 62 : 62);
-    const lx = narrow ? 16 : pad.left;
-    el('circle', {cx: lx + 6, cy: ly - 4, r: 5, fill: ink.sample}, legend);
-    label(legend, lx + 16, ly, say('samples'), {'font-size': 13});
-    const cx = narrow ? lx : lx + 240;
-    const cy = narrow ? ly + 22 : ly;
-    el('line', {x1: cx, x2: cx + 14, y1: cy - 4, y2: cy - 4, stroke: ink.curve, 'stroke-width': 2}, legend);
-    label(legend, cx + 18, cy, say('curve'), {'font-size': 13});
-    if (exact.length > 0) {
-      const ey = cy + 22;
-      el('line', {x1: lx, x2: lx + 14, y1: ey - 4, y2: ey - 4, stroke: ink.exact, 'stroke-width': 4}, legend);
-      label(legend, lx + 18, ey, say('exactCurve', ...picture.span),
-          {'font-size': 13, class: 'exact-label'});
-    }
+    entries.forEach(({mark, text, className, x, line}) => {
+      const y = pad.top + h + 62 + 22 * line;
+      if (mark === 'dot') el('circle', {cx: x + 6, cy: y - 4, r: 5, fill: ink.sample}, legend);
+      else el('line', {x1: x, x2: x + 14, y1: y - 4, y2: y - 4, stroke: ink[mark], 'stroke-width': mark === 'exact' ? 4 : 2}, legend);
+      const e = label(legend, x + 18, y, '', {'font-size': 13, ...(className ? {class: className} : {})});
+      text.forEach((part, k) => {
+        const span = el('tspan', k === 0 ? {} : {x: x + 18, dy: 22}, e);
+        span.textContent = part;
+      });
+    });
   }
 
   return drawPlot;

@@ -14,6 +14,7 @@ import {createRequire} from 'node:module';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
+import zlib from 'node:zlib';
 import {after, before, describe, it} from 'node:test';
 import {pathToFileURL} from 'node:url';
 
@@ -100,6 +101,32 @@ const warningCases = [
   ['t at 0 and at 1.05 exactly', withT('0 0.2 0.4 0.6 0.8 1.05'), []],
 ];
 
+// Each warning at its condition and just past it: an input, a code, and
+// whether the page must give that code for it.
+const rowsOf = (separator, n = 6) => ascii(Array.from({length: n},
+    (_, i) => [i, i + 0.5, i / 10].join(separator)).join('\n') + '\n');
+const padded = (bytes, size) => Buffer.concat([bytes, Buffer.alloc(size - bytes.length, 0x20)]);
+const edgeCases = [
+  ['exactly six rows of three', rowsOf('\t'), 'rows', true],
+  ['seven rows of three', rowsOf('\t', 7), 'rows', false],
+  ['five rows of three', rowsOf('\t', 5), 'rows', false],
+  ['six rows separated by commas', rowsOf(','), 'rows', true],
+  ['six rows separated by semicolons', rowsOf(';'), 'rows', true],
+  ['six rows in 4096 bytes, the most that is looked at', padded(rowsOf('\t'), 4096), 'rows', true],
+  ['six rows in 4097 bytes', padded(rowsOf('\t'), 4097), 'rows', false],
+  ['a file that is only a UTF-16 byte-order mark', Buffer.from([0xff, 0xfe]), 'utf16', true],
+  ['UTF-16 big-endian', Buffer.concat([Buffer.from([0xfe, 0xff]), Buffer.from(example.toString('ascii'), 'utf16le').swap16()]),
+    'utf16', true],
+  ['a file that is only a UTF-8 byte-order mark', Buffer.from([0xef, 0xbb, 0xbf]), 'utf16', false],
+  ['one byte of a mark', Buffer.from([0xff]), 'utf16', false],
+  ['exactly four distinct t', withT('0 0 0 0.5 0.75 1'), 'distinct-t', false],
+  ['three distinct t', withT('0 0 0.5 0.5 1 1'), 'distinct-t', true],
+  ['the last t at 1.05', withT('0 0.2 0.4 0.6 0.8 1.05'), 'span', false],
+  ['the last t just past 1.05', withT('0 0.2 0.4 0.6 0.8 1.0500000000000003'), 'span', true],
+  ['a t of -0', withT('-0 0.2 0.4 0.6 0.8 1'), 'span', false],
+  ['a t just below 0', withT('-1e-300 0.2 0.4 0.6 0.8 1'), 'span', true],
+];
+
 // Inputs with the samples the program reads from them, worked out by hand
 // (every value here is exact in binary, or a decimal read correctly
 // rounded).
@@ -154,6 +181,20 @@ function shapeOf(cx, cy) {
     out += `${lf(x)}\t${lf(y)}\n`;
   }
   return out;
+}
+
+// The RGBA of a PNG's first pixel (8-bit RGBA): whatever the first row's
+// filter, the first pixel has no neighbour before or above it, so its
+// bytes stand as they are.
+function firstPixel(png) {
+  assert.equal(png[25], 6, 'RGBA');
+  const data = [];
+  for (let at = 8; at < png.length;) {
+    const length = png.readUInt32BE(at);
+    if (png.toString('ascii', at + 4, at + 8) === 'IDAT') data.push(png.subarray(at + 8, at + 8 + length));
+    at += 12 + length;
+  }
+  return [...zlib.inflateSync(Buffer.concat(data)).subarray(1, 5)];
 }
 
 let browser;
@@ -380,6 +421,13 @@ describe(`the page in ${engine}`, () => {
     }
   });
 
+  it('gives each warning at its condition and not past it', async () => {
+    for (const [name, data, code, present] of edgeCases) {
+      const {warnings} = await runInPage(data);
+      assert.equal(warnings.includes(code), present, `${name}: ${warnings}`);
+    }
+  });
+
   it('rearranges six pasted rows and runs them', async () => {
     await typeAndRun(spreadsheetRows.toString('ascii'));
     assert.match(await text('#status'), /警告/);
@@ -422,6 +470,10 @@ describe(`the page in ${engine}`, () => {
     assert.equal(page.url(), pageUrl);
     assert.match(await text('#file-note'), /korvanel\.dat/);
     assert.match(await text('#status'), /終了コード1/);
+    // After the drop: the text area shows what was dropped, and the page
+    // no longer looks ready for a drop.
+    assert.equal(await page.$eval('#data', (e) => e.value), '1 2 3');
+    assert.equal(await page.$eval('body', (e) => e.classList.contains('dropping')), false);
     await typeAndRun(example.toString('ascii'));
   });
 
@@ -469,6 +521,35 @@ describe(`the page in ${engine}`, () => {
     assert.match(await text('#residuals tfoot'), new RegExp(String(Math.max(...distances)).replace('.', '\\.')));
   });
 
+  it('copies the formulas and the spreadsheet row from the program\'s own doubles', async () => {
+    await page.evaluate(() => {
+      window.copied = [];
+      navigator.clipboard.writeText = async (text) => {
+        window.copied.push(text);
+      };
+    });
+    await typeAndRun(example.toString('ascii'));
+    const r = await runInPage(example);
+    const copied = async (button) => {
+      await page.evaluate(() => {
+        window.copied = [];
+      });
+      await page.click(button);
+      await page.waitForFunction(() => window.copied.length > 0);
+      return page.evaluate(() => window.copied[0]);
+    };
+    const {x, y} = r.coefficients;
+    // The row: x's then y's coefficients, t^0 first, tab-separated, each
+    // in shortest round-trip form; x's constant term is negative.
+    assert.ok(x[0] < 0);
+    assert.equal(await copied('#copy-row'), [...x, ...y].map(String).join('\t') + '\n');
+    // The formulas: a negative coefficient after the first as "- |c|".
+    const term = (v, power) => `${v < 0 ? '-' : '+'} ${Math.abs(v)}*${power}`;
+    const formula = (name, c) => `${name}(t) = ${c[0]} ${term(c[1], 't')} ${term(c[2], 't^2')} ${term(c[3], 't^3')}`;
+    assert.equal(await copied('#copy-text'), `${formula('x', x)}\n${formula('y', y)}\n`);
+    assert.match(await copied('#copy-text'), /- 1\.67\d*\*t\^2/);
+  });
+
   it('saves the program\'s bytes, and only what the run wrote', async () => {
     await page.evaluate(() => {
       window.savedBlobs = [];
@@ -499,8 +580,10 @@ describe(`the page in ${engine}`, () => {
     assert.match(svg, /^<svg[^>]*xmlns="http:\/\/www.w3.org\/2000\/svg"/);
     const png = await saved('#save-png');
     assert.deepEqual([...png.subarray(1, 4)], [...Buffer.from('PNG')]);
-    const shown = await page.$eval('#plot svg', (e) => e.viewBox.baseVal.width);
-    assert.equal(png.readUInt32BE(16), shown * 4, 'four pixels to each of the page\'s');
+    const shown = await page.$eval('#plot svg', (e) => [e.viewBox.baseVal.width, e.viewBox.baseVal.height]);
+    assert.deepEqual([png.readUInt32BE(16), png.readUInt32BE(20)], [shown[0] * 4, shown[1] * 4],
+        'four pixels to each of the page\'s, both ways');
+    assert.equal(firstPixel(png)[3], 255, 'an opaque background');
 
     await typeAndRun('1 2 3');
     assert.equal(await page.$eval('#save-shape', (e) => e.disabled), true, 'an emptied shape file');
@@ -562,11 +645,22 @@ describe(`the page in ${engine}`, () => {
             `label ${JSON.stringify(l)} inside ${JSON.stringify(frame)}`);
       }
       assert.ok(title.bottom <= legend.top, 'the x title stays above the legend');
+      for (const language of ['ja', 'en']) {
+        if ((await page.$eval('html', (e) => e.lang)) !== language) await page.click('#language');
+        const fits = await page.$eval('#plot svg', (svg) => {
+          const b = svg.querySelector('.legend').getBBox();
+          return b.x >= 0 && b.y >= 0 && b.x + b.width <= svg.viewBox.baseVal.width &&
+              b.y + b.height <= svg.viewBox.baseVal.height;
+        });
+        assert.ok(fits, `the legend inside the picture (${language})`);
+      }
+
       for (const control of ['data', 'file', 'run', 'equal', 'crlf', 'save-report', 'save-shape']) {
         const right = await page.$eval(`#${control}`, (e) => e.getBoundingClientRect().right);
         assert.ok(right <= 360, control);
       }
     } finally {
+      if ((await page.$eval('html', (e) => e.lang)) !== 'ja') await page.click('#language');
       await page.setViewport({width: 1000, height: 1400});
       await page.waitForFunction(() => window.innerWidth === 1000);
       await typeAndRun(example.toString('ascii'));
@@ -584,8 +678,10 @@ describe(`the page in ${engine}`, () => {
     page = first;
     await typeAndRun('1 2 3');
     assert.match(await text('#messages'), /対処：/);
+    assert.deepEqual(await page.$eval('#language', (e) => [e.lang, e.textContent]), ['en', 'English']);
     await page.click('#language');
     try {
+      assert.deepEqual(await page.$eval('#language', (e) => [e.lang, e.textContent]), ['ja', '日本語']);
       assert.match(await text('#messages'), /What to do: /);
       assert.match(await text('#status'), /Exit status 1/);
       assert.equal(await page.$eval('#messages code', (e) => e.lang), 'ja');
@@ -619,6 +715,22 @@ describe(`the page in ${engine}`, () => {
         await page.click('#language');
       }
     }
+  });
+
+  it('shows the start of a long file in its own encoding, cut between characters', async () => {
+    // Each file is one encoding through, "データ" first; the display's
+    // limit, 65536 bytes, falls inside a later character: after the second
+    // byte of "あ" in UTF-8, after the first of "デ" in Shift_JIS.
+    const file = (start, cut) => Buffer.concat([start, Buffer.alloc(65536 - start.length - cut, 0x20), ...
+      [start, ascii(' 1\n')]]);
+    for (const [name, start, cut] of [['UTF-8', Buffer.from('データ', 'utf8'), 2], ['Shift_JIS', cp932('データ'), 1]]) {
+      await openFile('long.dat', file(start, cut));
+      const shown = await page.$eval('#data', (e) => e.value);
+      assert.ok(!shown.includes('\ufffd'), `${name}: no replacement character at ${shown.length}`);
+      assert.ok(shown.startsWith('データ'), `${name}: decoded as ${name}`);
+      assert.equal(shown.trimEnd(), 'データ', `${name}: the cut character left out`);
+    }
+    await typeAndRun(example.toString('ascii'));
   });
 
   it('answers a large file at once and stays responsive', async () => {
