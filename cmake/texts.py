@@ -11,7 +11,10 @@ needs it.
                                   src/texts.json
   texts.py write SOURCE_DIR       put the tables made from it in place
 
-The check also fails a document that writes a version out by hand
+The check also fails a document that quotes in backticks a Japanese text
+that the program does not write (a path, a file name or a placeholder,
+with any of < > \\ % . /, is not taken for a quote of the program), and
+one that writes a version out by hand
 (cubicfit-1.0-...): the version's home is project() in CMakeLists.txt, and
 the documents say <version> (<版> in Japanese), which the packages' copies
 get filled in.
@@ -134,8 +137,14 @@ def main(argv):
         source = pathlib.Path(argv[2])
         texts = load(source / "src" / "texts.json")
         status = 0
+        said = [*texts["texts"].values(), *(console_line(texts, line) for line in texts["lines"])]
         for path, lines, wanted in documents(source, texts):
             for number, line in enumerate(lines, 1):
+                for quoted in re.findall(r"`([^`]*)`", line):
+                    japanese = re.search(r"[\u3040-\u30ff\u4e00-\u9fff]", quoted)
+                    if japanese and not re.search(r"[<>\\%./]", quoted) and not any(quoted in s for s in said):
+                        print(f"{path}:{number}: `{quoted}` is not what the program says (src/texts.json)")
+                        status = 1
                 if re.search(r"cubicfit[-_]\d", line):
                     print(f"{path}:{number}: a version written by hand; write <version> (<版>)")
                     status = 1
