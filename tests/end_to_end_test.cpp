@@ -354,48 +354,29 @@ TEST(Program, OutputThatCannotBeEmptiedCostsNeitherFile) {
 // over, nor one output over the other.  It changes nothing and names the
 // output, before anything is emptied.
 struct AliasCase {
-  const char *name;
-  void (*arrange)(const Scratch &);
-  const char *named;
+  const char *alias;   // the output that is another name ...
+  const char *target;  // ... for this file
+  bool hard;           // a hard link, else a symbolic one
 };
 
 TEST(Program, OutputThatIsTheInputOrTheOtherOutputChangesNothing) {
   const AliasCase cases[] = {
-      {"report a symbolic link to the input",
-       [](const Scratch &s) { s.link(report_name, input_name); }, report_name},
-      {"report a hard link of the input",
-       [](const Scratch &s) { s.hard_link(report_name, input_name); },
-       report_name},
-      {"shape file a symbolic link to the input",
-       [](const Scratch &s) {
-         s.write(report_name, "old report\n");
-         s.link(shape_name, input_name);
-       },
-       shape_name},
-      {"shape file a hard link of the input",
-       [](const Scratch &s) {
-         s.write(report_name, "old report\n");
-         s.hard_link(shape_name, input_name);
-       },
-       shape_name},
-      {"shape file a symbolic link to the report",
-       [](const Scratch &s) {
-         s.write(report_name, "old report\n");
-         s.link(shape_name, report_name);
-       },
-       shape_name},
-      {"shape file a hard link of the report",
-       [](const Scratch &s) {
-         s.write(report_name, "old report\n");
-         s.hard_link(shape_name, report_name);
-       },
-       shape_name},
+      {report_name, input_name, false}, {report_name, input_name, true},
+      {shape_name, input_name, false},  {shape_name, input_name, true},
+      {shape_name, report_name, false}, {shape_name, report_name, true},
   };
   for (const AliasCase &k : cases) {
-    SCOPED_TRACE(k.name);
+    SCOPED_TRACE(std::string(k.alias) +
+                 (k.hard ? " a hard link of " : " a symbolic link to ") +
+                 k.target);
     Scratch s;
     s.write(input_name, cubic_input);
-    k.arrange(s);
+    // A report of the last run, unless the report is the link.
+    if (k.alias != report_name) s.write(report_name, "old report\n");
+    if (k.hard)
+      s.hard_link(k.alias, k.target);
+    else
+      s.link(k.alias, k.target);
     const auto before = [&s] {
       return std::vector<std::optional<std::string>>{
           s.read(input_name), s.read(report_name), s.read(shape_name)};
@@ -403,7 +384,7 @@ TEST(Program, OutputThatIsTheInputOrTheOtherOutputChangesNothing) {
     const auto was = before();
     const Result r = s.run();
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, message("ファイルが作成できません", k.named));
+    EXPECT_EQ(r.out, message("ファイルが作成できません", k.alias));
     EXPECT_EQ(before(), was);
   }
 }
