@@ -27,6 +27,7 @@
   lang = /^ja\b/i.test(lang) ? 'ja' : 'en';
   // The file that is the input, while its text is not edited.
   let inputFile = null;
+  let shownSize = 0;  // its size when it was last read
   let last = null;   // the last run's input and result
   // A file's bytes shown in the text area, at most.
   const shownBytes = 65536;
@@ -86,8 +87,8 @@
   }
 
   function showInputNote(cut) {
-    const notes = [inputFile ? t('fileNote', inputFile.name, inputFile.size) : t('textNote')];
-    if (inputFile && inputFile.size > shownBytes) notes.push(t('fileCut', shownBytes));
+    const notes = [inputFile ? t('fileNote', inputFile.name, shownSize) : t('textNote')];
+    if (inputFile && shownSize > shownBytes) notes.push(t('fileCut', shownBytes));
     if (cut) notes.push(cut);
     $('file-note').textContent = notes.join(' ');
   }
@@ -111,14 +112,29 @@
 
   // The input as the program gets it: the file as it is on disk now, or
   // the text area's text in UTF-8.
-  async function inputBytes() {
-    if (!inputFile) return new TextEncoder().encode($('data').value);
-    return new Uint8Array(await inputFile.arrayBuffer());
+  async function inputBytes(file) {
+    if (!file) return new TextEncoder().encode($('data').value);
+    return new Uint8Array(await file.arrayBuffer());
+  }
+
+  // A file read anew shows its new start and size.
+  function showFile(bytes) {
+    $('data').value = decodeForDisplay(bytes.subarray(0, shownBytes), bytes.length <= shownBytes);
+    shownSize = bytes.length;
+    showInputNote();
   }
 
   async function openFile(file) {
+    let start;
+    try {
+      start = new Uint8Array(await file.slice(0, shownBytes).arrayBuffer());
+    } catch {
+      // A folder chosen or dropped has no bytes to read.
+      showInputNote(t('folder', file.name));
+      return;
+    }
     inputFile = file;
-    const start = new Uint8Array(await file.slice(0, shownBytes).arrayBuffer());
+    shownSize = file.size;
     $('data').value = decodeForDisplay(start, file.size <= shownBytes);
     showInputNote();
     await runNow();
@@ -131,31 +147,65 @@
     return runNow();
   }
 
+  // A mend of the text as it is now, run, with the focus back in the text.
+  async function mend(change) {
+    const ran = useText(change($('data').value));
+    $('data').focus();
+    await ran;
+  }
+
   // --- Running and showing -----------------------------------------------
 
+  // Runs asked for, and the one whose result is shown: a run that ends
+  // after a later one was asked for is not shown.
+  let asked = 0;
+  let pending = 0;
+
   async function runNow() {
+    const mine = ++asked;
+    ++pending;
+    window.cubicfitPending = pending;
     $('status').className = '';
     $('status').textContent = t('statusRunning');
-    let input;
-    try {
-      input = await inputBytes();
-    } catch {
-      const name = inputFile.name;
-      inputFile = null;
-      showInputNote(t('fileGone', name));
-      input = await inputBytes();
-    }
-    try {
-      const result = await window.cubicfit.run(input);
-      last = {input, result};
-      show(input, result);
-    } catch (e) {
+    // Says why nothing is shown for this run, unless a later one was asked.
+    const refuse = (text) => {
+      if (mine !== asked) return;
       $('status').className = 'failed';
-      $('status').textContent = t('statusError', e);
+      $('status').textContent = text;
+      shown();
+    };
+    const file = inputFile;
+    try {
+      let input;
+      try {
+        input = await inputBytes(file);
+      } catch {
+        // The browser will not read the file again (changed or deleted):
+        // nothing runs, neither the file's old bytes nor the text area's.
+        refuse(t('fileGone', file.name));
+        return;
+      }
+      // A run asked for since supersedes this one.
+      if (mine !== asked) return;
+      if (file) showFile(input);
+      const result = await window.cubicfit.run(input);
+      if (mine === asked) {
+        last = {input, result};
+        show(input, result);
+        shown();
+      }
+    } catch (e) {
+      refuse(t('statusError', e));
+    } finally {
+      --pending;
+      window.cubicfitPending = pending;
     }
-    // For the tests and the benchmark: how many runs the page has shown,
-    // and when the first was on the page, in milliseconds from the start
-    // of the page's navigation.
+  }
+
+  // For the tests and the benchmark: how many runs the page has shown, how
+  // many are under way, and when the first was on the page, in
+  // milliseconds from the start of the page's navigation.
+  function shown() {
     window.cubicfitRuns = (window.cubicfitRuns || 0) + 1;
     if (window.cubicfitFirstResult === undefined) {
       window.cubicfitFirstResult = performance.now();
@@ -195,8 +245,10 @@
     for (const code of r.warnings) {
       const li = explained(`${t('pageWarning')} (${code})`, lang, warningTexts[code][lang]);
       li.dataset.warning = code;
-      const fix = {rows: ['rowsFix', () => useText(pageWarnings.threeRows(pageWarnings.rowsOf(input)))],
-        utf16: ['utf16Fix', () => useText(decodeForDisplay(input, true).replace(/^\ufeff/, ''))]}[code];
+      const fix = {rows: ['rowsFix', () => mend((text) => {
+        const rows = pageWarnings.rowsOf(new TextEncoder().encode(text));
+        return rows ? pageWarnings.threeRows(rows) : text;
+      })], utf16: ['utf16Fix', () => mend((text) => text.replace(/^\ufeff/, ''))]}[code];
       if (fix) {
         const button = textElement('button', t(fix[0]));
         button.type = 'button';
@@ -455,7 +507,12 @@
   document.addEventListener('drop', (e) => {
     e.preventDefault();
     document.body.classList.remove('dropping');
-    if (e.dataTransfer.files.length > 0) openFile(e.dataTransfer.files[0]);
+    if (e.dataTransfer.files.length > 0) {
+      openFile(e.dataTransfer.files[0]);
+    } else if (e.dataTransfer.getData('text/plain') !== '') {
+      // Text dragged from another program goes into the text area.
+      useText(e.dataTransfer.getData('text/plain'));
+    }
   });
   $('equal').addEventListener('change', () => last && show(last.input, last.result));
   $('language').addEventListener('click', () => {

@@ -432,11 +432,18 @@ describe(`the page in ${engine}`, () => {
     await typeAndRun(spreadsheetRows.toString('ascii'));
     assert.match(await text('#status'), /警告/);
     assert.ok(await page.$('#messages li[data-warning="rows"]'));
+    // An edit since the warning is kept: the mend works on the text as it
+    // is now, and gives the focus back to it.
+    await page.evaluate(() => {
+      const area = document.getElementById('data');
+      area.value = area.value.replace('5\t3.4\t1', '5\t3.5\t1');
+    });
     await awaitRun(() => page.click('#fix-rows'));
     assert.equal(await page.$eval('#data', (e) => e.value),
-        '0 1.1 2.3 3.2 4.1 5\n0 1.6 2.1 1.9 2.3 3.4\n0 0.2 0.4 0.6 0.8 1\n');
+        '0 1.1 2.3 3.2 4.1 5\n0 1.6 2.1 1.9 2.3 3.5\n0 0.2 0.4 0.6 0.8 1\n');
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'data');
     assert.equal(await text('#status'), '終了コード0：正常に終了しました。');
-    assert.equal(await text('#report'), new TextDecoder('shift_jis').decode(exampleReport));
+    await typeAndRun(example.toString('ascii'));
   });
 
   it('converts a UTF-16 file and runs it', async () => {
@@ -447,15 +454,79 @@ describe(`the page in ${engine}`, () => {
     assert.equal(await text('#status'), '終了コード0：正常に終了しました。');
   });
 
-  it('runs the file as it is on disk now', async () => {
-    const file = await openFile('korvanel.dat', ascii('1 2 3'));
+  it('runs the file as it is on disk now, or nothing', async () => {
+    // Each its own name: Firefox sees no change in a file input given
+    // another file of the name it holds.
+    for (const change of ['changed', 'deleted']) {
+      const file = await openFile(`${change}.dat`, ascii('1 2 3'));
+      assert.match(await text('#status'), /終了コード1/);
+      if (change === 'changed') fs.writeFileSync(file, example);
+      else fs.rmSync(file);
+      await awaitRun(() => page.click('#run'));
+      const status = await text('#status');
+      if (/終了コード0/.test(status)) {
+        // The engine read the new bytes: the text area and the note follow
+        // what ran.
+        assert.equal(change, 'changed', status);
+        assert.equal(await page.$eval('#data', (e) => e.value), example.toString('ascii'));
+        assert.match(await text('#file-note'), new RegExp(`（${example.length}バイト）`));
+      } else {
+        // The engine will not read it again: nothing ran, not the old text.
+        assert.match(status, /読み直せません.*何も実行していません/, `${change}: ${status}`);
+        assert.equal(await text('#report'), new TextDecoder('shift_jis').decode(Buffer.concat([
+          echo(' 1.00\t 2.00\t 3.00\t 0.00\t 0.00\t 0.00\t\n', zeros, zeros)])), 'the last result stays');
+      }
+    }
+    await typeAndRun(example.toString('ascii'));
+  });
+
+  it('shows the last run asked for, not a slower earlier one', async () => {
+    // A large file whose numbers come last takes long to read and run; a
+    // short text asked for meanwhile must be what the page ends showing.
+    const large = Buffer.concat([Buffer.alloc(engine === 'chromium' ? 100e6 : 20e6, 0x20), example]);
+    const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'cubicfit-page-'));
+    fs.writeFileSync(path.join(folder, 'large.dat'), large);
+    const before = await shownRuns();
+    await (await page.$('#file')).uploadFile(path.join(folder, 'large.dat'));
+    await page.waitForFunction(() => window.cubicfitPending > 0);
+    await page.evaluate(() => {
+      const area = document.getElementById('data');
+      area.value = '1 2 3';
+      area.dispatchEvent(new Event('input'));
+      document.getElementById('run').click();
+    });
+    await page.waitForFunction((n) => window.cubicfitRuns > n && window.cubicfitPending === 0, {}, before);
+    assert.equal(await page.$eval('#data', (e) => e.value), '1 2 3');
     assert.match(await text('#status'), /終了コード1/);
-    fs.writeFileSync(file, example);
-    await awaitRun(() => page.click('#run'));
-    // Either the new bytes, or, where the browser will not read a changed
-    // file, a word to open it again and the text area's own text.
-    const note = await text('#file-note');
-    assert.ok(/終了コード0/.test(await text('#status')) || /読み直せません/.test(note), note);
+    assert.match(await text('#report'), / 1\.00\t 2\.00\t 3\.00/);
+    await typeAndRun(example.toString('ascii'));
+  });
+
+  it('says a folder is a folder, and takes dropped text as text', async () => {
+    // A folder's File has no bytes: reading it fails, as the engines do.
+    await page.evaluate(() => {
+      class Folder extends File {
+        slice() {
+          return this;
+        }
+        arrayBuffer() {
+          return Promise.reject(new DOMException('A folder', 'NotFoundError'));
+        }
+      }
+      const files = new DataTransfer();
+      files.items.add(new Folder([], 'data'));
+      document.body.dispatchEvent(new DragEvent('drop', {dataTransfer: files, bubbles: true, cancelable: true}));
+    });
+    await page.waitForFunction(() => /フォルダー/.test(document.getElementById('file-note').textContent));
+    assert.equal(await page.$eval('#data', (e) => e.value), example.toString('ascii'), 'the text stays');
+    await awaitRun(() => page.evaluate(() => {
+      const dropped = new DataTransfer();
+      dropped.setData('text/plain', '1 2 3');
+      document.body.dispatchEvent(new DragEvent('drop', {dataTransfer: dropped, bubbles: true, cancelable: true}));
+    }));
+    assert.equal(await page.$eval('#data', (e) => e.value), '1 2 3');
+    assert.match(await text('#status'), /終了コード1/);
+    await typeAndRun(example.toString('ascii'));
   });
 
   it('reads a file dropped anywhere, and stays the page', async () => {
