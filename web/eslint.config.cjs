@@ -14,6 +14,8 @@ const page = {
   nearestDouble: 'readonly',
   rightDigits: 'readonly',
   exactValue: 'readonly',
+  fitQuality: 'readonly',
+  hypotenuse: 'readonly',
   pageTexts: 'readonly',           // texts.js
   warningTexts: 'readonly',
   pageWarnings: 'readonly',        // warnings.js

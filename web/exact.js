@@ -11,6 +11,15 @@
 //                        where c is q, 0 where q is 0 and c is not, and 0
 //                        where c is not finite.
 //   exactValue(fit, u)   the double nearest the cubic `fit` at the double u.
+//   fitQuality(c, t, v)  for the cubic of the doubles c (element k of t^k)
+//                        at the samples (t, v): {residuals, rss, rms, r2},
+//                        residuals the rationals v[i] - c(t[i]), and the
+//                        doubles nearest the residual sum of squares, the
+//                        root mean square residual and R^2 = 1 - rss / tss
+//                        (NaN where the samples do not vary); null where a
+//                        value is not finite.
+//   hypotenuse(a, b)     sqrt(a^2 + b^2) of two rationals, within a unit in
+//                        the last place: the same double in every engine.
 'use strict';
 
 // v = m 2^e exactly, m a BigInt; zero has no exponent (e = Infinity).
@@ -134,4 +143,44 @@ function exactValue(fit, u) {
   return nearestDouble(acc);
 }
 
-if (typeof module !== 'undefined') module.exports = {exactFit, nearestDouble, rightDigits, exactValue};
+const rational = (v) => {
+  const {m, e} = dyadic(v);
+  return m === 0n ? {num: 0n, den: 1n} : times2({num: m, den: 1n}, e);
+};
+const add = (a, b) => ({num: a.num * b.den + b.num * a.den, den: a.den * b.den});
+const times = (a, b) => ({num: a.num * b.num, den: a.den * b.den});
+const minus = (a) => ({num: -a.num, den: a.den});
+
+function fitQuality(c, t, v) {
+  if (![...c, ...t, ...v].every(Number.isFinite)) return null;
+  const coefficients = Array.from(c, rational);
+  const residuals = Array.from(t, (ti, i) => {
+    const u = rational(ti);
+    let value = coefficients[3];
+    for (let k = 2; k >= 0; --k) value = add(times(value, u), coefficients[k]);
+    return add(rational(v[i]), minus(value));
+  });
+  const rss = residuals.reduce((s, r) => add(s, times(r, r)), {num: 0n, den: 1n});
+  const values = Array.from(v, rational);
+  const mean = {num: values.reduce((s, x) => add(s, x), {num: 0n, den: 1n}).num,
+    den: values.reduce((s, x) => add(s, x), {num: 0n, den: 1n}).den * BigInt(values.length)};
+  const tss = values.reduce((s, x) => {
+    const d = add(x, minus(mean));
+    return add(s, times(d, d));
+  }, {num: 0n, den: 1n});
+  const n = BigInt(values.length);
+  return {
+    residuals,
+    rss: nearestDouble(rss),
+    rms: Math.sqrt(nearestDouble({num: rss.num, den: rss.den * n})),
+    r2: tss.num === 0n ? NaN : nearestDouble(add({num: 1n, den: 1n}, minus({num: rss.num * tss.den, den: rss.den * tss.num}))),
+  };
+}
+
+function hypotenuse(a, b) {
+  return Math.sqrt(nearestDouble(add(times(a, a), times(b, b))));
+}
+
+if (typeof module !== 'undefined') {
+  module.exports = {exactFit, nearestDouble, rightDigits, exactValue, fitQuality, hypotenuse};
+}

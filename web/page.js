@@ -280,25 +280,50 @@
     $('save-shape').disabled = !(r.shape && r.shape.length > 0);
   }
 
-  // c0 + c1 t + c2 t^2 + c3 t^3 with every coefficient in shortest
-  // round-trip form.
+  // A double as the copies write it: the shortest round-trip form, or as
+  // the report writes what has none (nan, inf, -inf, -0).
+  function spelt(v) {
+    if (Number.isNaN(v)) return 'nan';
+    if (!Number.isFinite(v)) return v < 0 ? '-inf' : 'inf';
+    return Object.is(v, -0) ? '-0' : String(v);
+  }
+
+  // c0 + c1 t + c2 t^2 + c3 t^3 with every coefficient spelt, a negative
+  // one after the first as "- |c|".
   function formula(name, c) {
-    let text = `${name}(t) = ${c[0]}`;
+    let text = `${name}(t) = ${spelt(c[0])}`;
     ['t', 't^2', 't^3'].forEach((power, k) => {
       const v = c[k + 1];
       const negative = v < 0 || Object.is(v, -0);
-      text += ` ${negative ? '-' : '+'} ${negative ? -v : v}*${power}`;
+      text += ` ${negative ? '-' : '+'} ${spelt(negative ? -v : v)}*${power}`;
     });
     return text;
   }
 
-  // The cubic with coefficients c at t.
-  const cubic = (c, u) => c[0] + c[1] * u + c[2] * u * u + c[3] * u * u * u;
+  // The two cubics as code for other programs, the coefficients spelt.
+  const formats = {
+    // numpy's Polynomial takes the coefficients in ascending order.
+    numpy: (cx, cy) => ['import numpy as np',
+      `x = np.polynomial.Polynomial([${Array.from(cx, spelt).join(', ')}])`,
+      `y = np.polynomial.Polynomial([${Array.from(cy, spelt).join(', ')}])`].join('\n'),
+    // Octave's polyval takes them in descending order.
+    octave: (cx, cy) => [`x = @(t) polyval([${[...cx].reverse().map(spelt).join(' ')}], t);`,
+      `y = @(t) polyval([${[...cy].reverse().map(spelt).join(' ')}], t);`].join('\n'),
+    gnuplot: (cx, cy) => ['x', 'y'].map((name, k) => {
+      const c = k === 0 ? cx : cy;
+      return `${name}(t) = ${spelt(c[0])} + ${spelt(c[1])}*t + ${spelt(c[2])}*t**2 + ${spelt(c[3])}*t**3`;
+    }).join('\n'),
+    sheet: (cx, cy) => [cx, cy].map((c) =>
+      `=${spelt(c[0])}+(${spelt(c[1])})*A1+(${spelt(c[2])})*A1^2+(${spelt(c[3])})*A1^3`).join('\n'),
+  };
+
 
   function showCurve(r) {
     const box = $('curve');
     box.replaceChildren();
-    $('copy-text').disabled = $('copy-row').disabled = r.coefficients === null;
+    for (const button of ['text', 'row', ...Object.keys(formats)]) {
+      $(`copy-${button}`).disabled = r.coefficients === null;
+    }
     $('copy-note').textContent = '';
     if (!r.coefficients) {
       box.append(textElement('p', t('noCurve')));
@@ -319,22 +344,57 @@
     }
     const body = table.createTBody();
     let largest = 0;
+    const quality = {x: fitQuality(cx, r.samples.t, r.samples.x), y: fitQuality(cy, r.samples.t, r.samples.y)};
     for (let i = 0; i < 6; ++i) {
       const {x, y, t: u} = {x: r.samples.x[i], y: r.samples.y[i], t: r.samples.t[i]};
-      const d = Math.hypot(cubic(cx, u) - x, cubic(cy, u) - y);
+      const d = quality.x && quality.y ? hypotenuse(quality.x.residuals[i], quality.y.residuals[i]) : NaN;
       largest = Math.max(largest, d);
       const row = body.insertRow();
-      for (const cell of [i + 1, u, x, y, d]) row.insertCell().textContent = String(cell);
+      for (const cell of [String(i + 1), String(u), String(x), String(y), shown15(d)]) {
+        row.insertCell().textContent = cell;
+      }
     }
     const foot = table.createTFoot().insertRow().insertCell();
     foot.colSpan = 5;
-    foot.textContent = t('residualMax', String(largest));
+    foot.textContent = t('residualMax', shown15(largest));
     // Scrolled sideways, not past the page's width, where it is narrow.
     const wrap = document.createElement('div');
     wrap.className = 'table-wrap';
     wrap.tabIndex = 0;
+    wrap.setAttribute('aria-label', t('residualHeading'));
     wrap.append(table);
-    box.append(wrap);
+    box.append(wrap, qualityTable(quality), textElement('p', t('digitsHelp')));
+  }
+
+  // A double worked out to within a unit in its last place, shown to the
+  // 15 significant digits that are right.
+  const shown15 = (v) => (Number.isFinite(v) ? String(Number(v.toPrecision(15))) : spelt(v));
+
+  // The fit's quality per coordinate, from the program's coefficients.
+  function qualityTable(quality) {
+    const table = document.createElement('table');
+    table.id = 'quality';
+    table.createCaption().textContent = t('qualityCaption');
+    const head = table.createTHead().insertRow();
+    for (const label of [t('qualityCoordinate'), t('rss'), t('rms'), t('r2')]) {
+      const th = textElement('th', label);
+      th.scope = 'col';
+      head.append(th);
+    }
+    const body = table.createTBody();
+    for (const c of ['x', 'y']) {
+      const row = body.insertRow();
+      const q = quality[c];
+      for (const cell of [c, ...(q ? [q.rss, q.rms, q.r2].map((v) => (Number.isNaN(v) ? '—' : shown15(v))) : ['—', '—', '—'])]) {
+        row.insertCell().textContent = cell;
+      }
+    }
+    const wrap = document.createElement('div');
+    wrap.className = 'table-wrap';
+    wrap.tabIndex = 0;
+    wrap.setAttribute('aria-label', t('qualityCaption'));
+    wrap.append(table);
+    return wrap;
   }
 
   // The program's coefficients beside the exact ones, with how many of
@@ -368,6 +428,7 @@
     const wrap = document.createElement('div');
     wrap.className = 'table-wrap';
     wrap.tabIndex = 0;
+    wrap.setAttribute('aria-label', t('exactCaption'));
     wrap.append(table);
     return wrap;
   }
@@ -526,7 +587,11 @@
   $('copy-text').addEventListener('click', () => last && last.result.coefficients &&
       copy(`${formula('x', last.result.coefficients.x)}\n${formula('y', last.result.coefficients.y)}\n`));
   $('copy-row').addEventListener('click', () => last && last.result.coefficients &&
-      copy([...last.result.coefficients.x, ...last.result.coefficients.y].map(String).join('\t') + '\n'));
+      copy([...last.result.coefficients.x, ...last.result.coefficients.y].map(spelt).join('\t') + '\n'));
+  for (const [format, make] of Object.entries(formats)) {
+    $(`copy-${format}`).addEventListener('click', () => last && last.result.coefficients &&
+        copy(make(last.result.coefficients.x, last.result.coefficients.y) + '\n'));
+  }
   // A new width redraws the result once the resizing has settled, and only
   // if it was drawn for another width: a result shown since is not
   // replaced under whoever is reading it.

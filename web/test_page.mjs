@@ -619,6 +619,44 @@ describe(`the page in ${engine}`, () => {
     const formula = (name, c) => `${name}(t) = ${c[0]} ${term(c[1], 't')} ${term(c[2], 't^2')} ${term(c[3], 't^3')}`;
     assert.equal(await copied('#copy-text'), `${formula('x', x)}\n${formula('y', y)}\n`);
     assert.match(await copied('#copy-text'), /- 1\.67\d*\*t\^2/);
+    // As code: numpy ascending, Octave's polyval descending, gnuplot's **,
+    // a spreadsheet formula of A1.
+    assert.equal(await copied('#copy-numpy'), `import numpy as np\nx = np.polynomial.Polynomial([${x.join(', ')}])\n` +
+        `y = np.polynomial.Polynomial([${y.join(', ')}])\n`);
+    assert.equal(await copied('#copy-octave'), `x = @(t) polyval([${[...x].reverse().join(' ')}], t);\n` +
+        `y = @(t) polyval([${[...y].reverse().join(' ')}], t);\n`);
+    assert.equal(await copied('#copy-gnuplot'), ['x', 'y'].map((name, k) => {
+      const c = [x, y][k];
+      return `${name}(t) = ${c[0]} + ${c[1]}*t + ${c[2]}*t**2 + ${c[3]}*t**3`;
+    }).join('\n') + '\n');
+    assert.equal(await copied('#copy-sheet'), [x, y].map((c) =>
+      `=${c[0]}+(${c[1]})*A1+(${c[2]})*A1^2+(${c[3]})*A1^3`).join('\n') + '\n');
+    // A not-a-number as the report writes it.
+    await typeAndRun('1 2 3 4 5 6\n6 5 4 3 2 1\n1 1 1 1 1 1\n');
+    assert.equal(await copied('#copy-row'), Array(8).fill('nan').join('\t') + '\n');
+    assert.match(await copied('#copy-numpy'), /Polynomial\(\[nan, nan, nan, nan\]\)/);
+    await typeAndRun(example.toString('ascii'));
+  });
+
+  it('gives the fit\'s quality and the distances exactly, the same in both engines', async () => {
+    // On samples exactly on a cubic, the program's coefficients miss it by
+    // rounding alone: residuals of the order of 10^-15 of the values, and
+    // R^2 that rounds to 1.
+    await typeAndRun('1 0.7890625 0.625 0.25 -0.5 -2\n150 149.875 149.390625 147.4375 144.328125 140.25\n' +
+        '0 0.125 0.25 0.5 0.75 1\n');
+    const rows = (selector) => page.$$eval(`${selector} tbody tr`, (list) => list.map((row) =>
+      [...row.cells].map((c) => c.textContent)));
+    for (const [name, rss, rms, r2] of await rows('#quality')) {
+      assert.ok(Number(rss) < 1e-20 && Number(rms) < 1e-10 && r2 === '1', `${name}: ${rss} ${rms} ${r2}`);
+    }
+    assert.ok((await rows('#residuals')).every((r) => Number(r[4]) < 1e-10));
+    // On the example: 15 significant digits at most.
+    await typeAndRun(example.toString('ascii'));
+    for (const [, , , , d] of await rows('#residuals')) {
+      assert.ok(d.replace(/^0\.0*|\./g, '').length <= 15, d);
+    }
+    const [xq] = await rows('#quality');
+    assert.ok(Number(xq[3]) > 0.99 && Number(xq[3]) < 1, `R² ${xq[3]}`);
   });
 
   it('saves the program\'s bytes, and only what the run wrote', async () => {
