@@ -103,6 +103,8 @@
     const stream = {stream: !whole};
     if (bytes[0] === 0xff && bytes[1] === 0xfe) return new TextDecoder('utf-16le').decode(bytes, stream);
     if (bytes[0] === 0xfe && bytes[1] === 0xff) return new TextDecoder('utf-16be').decode(bytes, stream);
+    const markless = pageWarnings.markless16(bytes);
+    if (markless) return new TextDecoder(markless).decode(bytes, stream);
     try {
       return new TextDecoder('utf-8', {fatal: true}).decode(bytes, stream);
     } catch {
@@ -249,6 +251,14 @@
         const rows = pageWarnings.rowsOf(new TextEncoder().encode(text));
         return rows ? pageWarnings.threeRows(rows) : text;
       })], utf16: ['utf16Fix', () => mend((text) => text.replace(/^\ufeff/, ''))]}[code];
+      if (code === 'rows') {
+        const rows = pageWarnings.rowsOf(input);
+        for (const [key, reading] of [['readAsProgram', pageWarnings.asRead(rows)],
+          ['readAsRows', pageWarnings.asSamples(rows)]]) {
+          li.append(textElement('p', `${t(key)}: x = ${reading.x.join(' ')}; y = ${reading.y.join(' ')}; ` +
+              `t = ${reading.t.join(' ')}`));
+        }
+      }
       if (fix) {
         const button = textElement('button', t(fix[0]));
         button.type = 'button';

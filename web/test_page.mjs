@@ -119,6 +119,12 @@ const edgeCases = [
     'utf16', true],
   ['a file that is only a UTF-8 byte-order mark', Buffer.from([0xef, 0xbb, 0xbf]), 'utf16', false],
   ['one byte of a mark', Buffer.from([0xff]), 'utf16', false],
+  ['a header line before six rows', Buffer.concat([ascii('x\ty\tt\n'), rowsOf('\t')]), 'rows', true],
+  ['a header line before five rows', Buffer.concat([ascii('x\ty\tt\n'), rowsOf('\t', 5)]), 'rows', false],
+  ['two header lines before six rows', Buffer.concat([ascii('x\ty\tt\na\tb\tc\n'), rowsOf('\t')]), 'rows', false],
+  ['UTF-16 little-endian without a mark', Buffer.from(example.toString('ascii'), 'utf16le'), 'utf16', true],
+  ['UTF-16 big-endian without a mark', Buffer.from(example.toString('ascii'), 'utf16le').swap16(), 'utf16', true],
+  ['ASCII with a NUL byte', Buffer.concat([example, Buffer.from([0])]), 'utf16', false],
   ['exactly four distinct t', withT('0 0 0 0.5 0.75 1'), 'distinct-t', false],
   ['three distinct t', withT('0 0 0.5 0.5 1 1'), 'distinct-t', true],
   ['the last t at 1.05', withT('0 0.2 0.4 0.6 0.8 1.05'), 'span', false],
@@ -443,6 +449,32 @@ describe(`the page in ${engine}`, () => {
         '0 1.1 2.3 3.2 4.1 5\n0 1.6 2.1 1.9 2.3 3.5\n0 0.2 0.4 0.6 0.8 1\n');
     assert.equal(await page.evaluate(() => document.activeElement.id), 'data');
     assert.equal(await text('#status'), '終了コード0：正常に終了しました。');
+    await typeAndRun(example.toString('ascii'));
+  });
+
+  it('says six lines of three can be read two ways, and runs a header\'s rows as samples', async () => {
+    // The program's own order, two lines to a coordinate: right as it is.
+    const ownOrder = '0.00 1.10 2.30\n3.20 4.10 5.00\n0.00 1.60 2.10\n1.90 2.30 3.40\n0.0 0.2 0.4\n0.6 0.8 1.0\n';
+    await typeAndRun(ownOrder);
+    const said = await text('#messages li[data-warning="rows"]');
+    assert.match(said, /2通りに読めます/);
+    assert.match(said, /プログラムの読み方: x = 0\.00 1\.10 2\.30 3\.20 4\.10 5\.00; y = 0\.00 1\.60/);
+    assert.match(said, /1行を1点とする読み方: x = 0\.00 3\.20 0\.00 1\.90 0\.0 0\.6;/);
+    assert.equal(await text('#fix-rows'), '1行を1点（x、y、t）として実行');
+    assert.equal(await text('#status'), '終了コード0：終了しましたが、下の警告を確認してください。');
+    // A header line before spreadsheet rows: the mend drops it.
+    await typeAndRun('x\ty\tt\n' + spreadsheetRows.toString('ascii'));
+    assert.match(await text('#status'), /終了コード1/);
+    await awaitRun(() => page.click('#fix-rows'));
+    assert.equal(await page.$eval('#data', (e) => e.value),
+        '0 1.1 2.3 3.2 4.1 5\n0 1.6 2.1 1.9 2.3 3.4\n0 0.2 0.4 0.6 0.8 1\n');
+    assert.equal(await text('#status'), '終了コード0：正常に終了しました。');
+  });
+
+  it('shows UTF-16 without a mark as text, not NULs', async () => {
+    await openFile('unmarked.dat', Buffer.from(example.toString('ascii'), 'utf16le'));
+    assert.equal(await page.$eval('#data', (e) => e.value), example.toString('ascii'));
+    assert.ok(await page.$('#messages li[data-warning="utf16"]'));
     await typeAndRun(example.toString('ascii'));
   });
 

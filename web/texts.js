@@ -36,7 +36,9 @@ const pageTexts = {
     meaning: '意味',
     remedy: '対処',
     pageWarning: 'ページからの警告',
-    rowsFix: '3行（x、y、t）に並べ替えて実行',
+    rowsFix: '1行を1点（x、y、t）として実行',
+    readAsProgram: 'プログラムの読み方',
+    readAsRows: '1行を1点とする読み方',
     utf16Fix: 'UTF-8に変換して実行',
     curveHeading: '求めた曲線',
     curveHelp: '係数は、プログラムが計算したdouble値を、元の値に戻せる最短の10進数で表したものです。',
@@ -112,7 +114,9 @@ const pageTexts = {
     meaning: 'Meaning',
     remedy: 'What to do',
     pageWarning: 'Warning from the page',
-    rowsFix: 'Rearrange as three rows (x, y, t) and run',
+    rowsFix: 'Run each line as one sample (x, y, t)',
+    readAsProgram: 'as the program read it',
+    readAsRows: 'each line one sample',
     utf16Fix: 'Convert to UTF-8 and run',
     curveHeading: 'The fitted curve',
     curveHelp: 'Each coefficient is the double the program computed, in the shortest decimal that reads back as the same double.',
@@ -169,10 +173,10 @@ const pageTexts = {
 // What the page notices that the program cannot tell, by its code.
 const warningTexts = {
   'rows': {
-    ja: ['入力は、数値が3個ずつ6行に並んだ形です。表計算ソフトから1行に1点（x、y、t）を貼り付けた形に見えます。プログラムは最初の6個をx、次の6個をy、最後の6個をtとして読むため、別のデータに曲線を当てはめています。',
-      '下のボタンで、xの行、yの行、tの行の3行に並べ替えて実行します。'],
-    en: ['The input is six lines of three numbers, as a spreadsheet gives one sample (x, y, t) a row. The program takes the first six numbers as x, the next six as y and the last six as t, so it fitted other data than you meant.',
-      'Use the button below to rearrange it as three rows, x, y and t, and run.'],
+    ja: ['入力は、数値が3個ずつ6行に並んだ形です。2通りに読めます。プログラムは、最初の6個をx、次の6個をy、最後の6個をtとして読みました。表計算ソフトから貼り付けた表なら、1行が1点（x、y、t）です。下に両方の読み方を示します。',
+      '1行が1点のつもりなら、下のボタンで行を標本点として実行します。プログラムの読み方のとおりなら、何もする必要はありません。'],
+    en: ['The input is six lines of three numbers, which can be read two ways: the program read the first six numbers as x, the next six as y and the last six as t; as a spreadsheet\'s table, each line would be one sample (x, y, t). Both readings are shown below.',
+      'If each line is one sample, use the button below to run the lines as samples. If the program read it as you meant, there is nothing to do.'],
   },
   'utf16': {
     ja: ['ファイルはUTF-16（メモ帳の「Unicode」）で保存されています。プログラムはUTF-16を読めません。入力欄には正しく表示されますが、プログラムには読めない形で渡ります。',

@@ -10,6 +10,14 @@
 //                               nothing else; null otherwise.
 //   pageWarnings.threeRows(rows) those rows rearranged as the program reads
 //                               them: the x line, the y line, the t line.
+//                               A header line of three words before six
+//                               rows is not one of them.
+//   pageWarnings.markless16(bytes) 'utf-16le' or 'utf-16be' for UTF-16
+//                               without a mark (every other byte 0), else
+//                               null.
+//   pageWarnings.asRead(rows), asSamples(rows)  the two readings of six
+//                               rows of three: {x, y, t} as the program
+//                               reads them, and as one sample a row.
 'use strict';
 
 const pageWarnings = (() => {
@@ -23,21 +31,40 @@ const pageWarnings = (() => {
 
   // The six rows of three number words, if the input is six lines of
   // three numbers and nothing else; null otherwise.
+  // A line of a spreadsheet's header: words, none of them a number.
   function rowsOf(bytes) {
     if (!bytes || bytes.length > rowsLimit) return null;
     const number = /^[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?$/;
     const lines = new TextDecoder('utf-8').decode(bytes).split(/\r?\n/)
         .map((l) => l.trim()).filter((l) => l !== '');
     const rows = lines.map((l) => l.split(/[ \t,;]+/));
-    const fits = rows.length === 6 && rows.every((r) => r.length === 3 && r.every((w) => number.test(w)));
-    return fits ? rows : null;
+    const isRow = (r) => r.length === 3 && r.every((w) => number.test(w));
+    const isHeader = (r) => r.length === 3 && r.every((w) => !number.test(w));
+    const body = rows.length === 7 && isHeader(rows[0]) ? rows.slice(1) : rows;
+    return body.length === 6 && body.every(isRow) ? body : null;
+  }
+
+  // UTF-16 without a byte-order mark: text of ASCII characters whose every
+  // other byte is 0, little-endian (0 after each) or big-endian (before).
+  function markless16(bytes) {
+    if (!bytes || bytes.length < 4 || bytes.length % 2 !== 0) return null;
+    for (const [order, zero] of [['utf-16le', 1], ['utf-16be', 0]]) {
+      let fits = true;
+      for (let i = 0; i < bytes.length && fits; i += 2) {
+        const c = bytes[i + 1 - zero];
+        fits = bytes[i + zero] === 0 && c !== 0 && c < 0x80;
+      }
+      if (fits) return order;
+    }
+    return null;
   }
 
   function of(bytes, r) {
     const found = [];
     if (rowsOf(bytes)) found.push('rows');
-    if (bytes && bytes.length >= 2 &&
-        ((bytes[0] === 0xff && bytes[1] === 0xfe) || (bytes[0] === 0xfe && bytes[1] === 0xff))) {
+    if ((bytes && bytes.length >= 2 &&
+        ((bytes[0] === 0xff && bytes[1] === 0xfe) || (bytes[0] === 0xfe && bytes[1] === 0xff))) ||
+        markless16(bytes)) {
       found.push('utf16');
     }
     if (r.coefficients) {
@@ -56,7 +83,19 @@ const pageWarnings = (() => {
     return [0, 1, 2].map((k) => rows.map((r) => r[k]).join(' ')).join('\n') + '\n';
   }
 
-  return {of, rowsOf, threeRows};
+  // The samples as the program reads six rows of three: x, then y, then t,
+  // six numbers each, in the order they stand.
+  function asRead(rows) {
+    const all = rows.flat();
+    return {x: all.slice(0, 6), y: all.slice(6, 12), t: all.slice(12, 18)};
+  }
+
+  // The same rows as samples, one a row.
+  function asSamples(rows) {
+    return {x: rows.map((r) => r[0]), y: rows.map((r) => r[1]), t: rows.map((r) => r[2])};
+  }
+
+  return {of, rowsOf, threeRows, markless16, asRead, asSamples};
 })();
 
 if (typeof module !== 'undefined') module.exports = {pageWarnings};
