@@ -808,6 +808,48 @@ describe(`the page in ${engine}`, () => {
     }
   });
 
+  it('fits 320 and 360 pixels: every table column, the legend and each control with its label', async () => {
+    try {
+      for (const width of [320, 360]) {
+        await page.setViewport({width, height: 800});
+        await page.waitForFunction((w) => window.innerWidth === w, {}, width);
+        for (const language of ['ja', 'en']) {
+          if ((await page.$eval('html', (e) => e.lang)) !== language) await page.click('#language');
+          await typeAndRun(withT('2000 2001 2002 2003 2004 2005').toString('ascii'));
+          const outside = await page.evaluate((w) => {
+            const over = [];
+            for (const e of document.querySelectorAll('td, th, caption, label, input, button, .legend')) {
+              const box = e.getBoundingClientRect();
+              if (box.width > 0 && (box.left < 0 || box.right > w)) over.push(`${e.tagName} ${e.textContent.slice(0, 30)}`);
+            }
+            const crlf = document.getElementById('crlf');
+            const label = crlf.closest('label') || document.querySelector('label[for="crlf"]');
+            const box = crlf.getBoundingClientRect();
+            const first = label ? label.getClientRects()[0] : box;
+            if (box.top > first.bottom) over.push('the CRLF checkbox apart from its label');
+            return over;
+          }, width);
+          assert.deepEqual(outside, [], `${width} px, ${language}`);
+        }
+      }
+    } finally {
+      if ((await page.$eval('html', (e) => e.lang)) !== 'ja') await page.click('#language');
+      await page.setViewport({width: 1000, height: 1400});
+      await page.waitForFunction(() => window.innerWidth === 1000);
+      await typeAndRun(example.toString('ascii'));
+    }
+  });
+
+  it('names every region that takes the focus', async () => {
+    await typeAndRun(example.toString('ascii'));
+    const unnamed = await page.evaluate(() => [...document.querySelectorAll('[tabindex="0"]')].filter((e) => {
+      const by = e.getAttribute('aria-labelledby');
+      const name = e.getAttribute('aria-label') || (by && document.getElementById(by)?.textContent);
+      return !name || name.trim() === '';
+    }).map((e) => e.id || e.className));
+    assert.deepEqual(unnamed, []);
+  });
+
   it('speaks the browser\'s language, Japanese first, and the button redraws the result', async () => {
     const first = page;
     for (const [languages, want] of [[['ja'], 'ja'], [['ja-JP', 'en'], 'ja'], [['en-US'], 'en'],
