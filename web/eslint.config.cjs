@@ -13,7 +13,7 @@ const page = {
   exactFit: 'readonly',            // exact.js
   nearestDouble: 'readonly',
   rightDigits: 'readonly',
-  exactValue: 'readonly',
+  centredAt: 'readonly',
   fitQuality: 'readonly',
   hypotenuse: 'readonly',
   pageTexts: 'readonly',           // texts.js

@@ -10,7 +10,10 @@
 //   rightDigits(c, q)    -log10 |c - q| / |q| for the double c: Infinity
 //                        where c is q, 0 where q is 0 and c is not, and 0
 //                        where c is not finite.
-//   exactValue(fit, u)   the double nearest the cubic `fit` at the double u.
+//   centredAt(fit, m)    the doubles nearest the coefficients of the cubic
+//                        `fit` in powers of (t - m): near m its value in
+//                        double arithmetic is good to a few units in the
+//                        last place of its terms, enough to draw it.
 //   fitQuality(c, t, v)  for the cubic of the doubles c (element k of t^k)
 //                        at the samples (t, v): {residuals, rss, rms, r2},
 //                        residuals the rationals v[i] - c(t[i]), and the
@@ -88,7 +91,12 @@ function exactFit(t, v) {
   });
 }
 
-const bitLength = (x) => x.toString(2).length;
+// Bits of a positive BigInt, from its hexadecimal digits: a quarter of the
+// string that binary would take.
+function bitLength(x) {
+  const hex = x.toString(16);
+  return 4 * (hex.length - 1) + Math.floor(Math.log2(parseInt(hex[0], 16))) + 1;
+}
 
 // v 2^p, in steps that neither overflow nor underflow on the way.
 function scaleBy2(v, p) {
@@ -132,17 +140,6 @@ function rightDigits(c, q) {
   return 0 - Math.log10(nearestDouble({num: abs(diff), den: asRational.den * abs(q.num)}));
 }
 
-function exactValue(fit, u) {
-  const {m, e} = dyadic(u);
-  const point = m === 0n ? {num: 0n, den: 1n} : times2({num: m, den: 1n}, e);
-  let acc = fit[3];
-  for (let k = 2; k >= 0; --k) {
-    const product = {num: acc.num * point.num, den: acc.den * point.den};
-    acc = {num: product.num * fit[k].den + fit[k].num * product.den, den: product.den * fit[k].den};
-  }
-  return nearestDouble(acc);
-}
-
 const rational = (v) => {
   const {m, e} = dyadic(v);
   return m === 0n ? {num: 0n, den: 1n} : times2({num: m, den: 1n}, e);
@@ -150,6 +147,16 @@ const rational = (v) => {
 const add = (a, b) => ({num: a.num * b.den + b.num * a.den, den: a.den * b.den});
 const times = (a, b) => ({num: a.num * b.num, den: a.den * b.den});
 const minus = (a) => ({num: -a.num, den: a.den});
+
+function centredAt(fit, m) {
+  // Taylor shift by exact synthetic division: e_j of (t - m)^j.
+  const e = fit.slice();
+  const point = rational(m);
+  for (let i = 0; i < 3; ++i) {
+    for (let j = 2; j >= i; --j) e[j] = add(e[j], times(point, e[j + 1]));
+  }
+  return e.map(nearestDouble);
+}
 
 function fitQuality(c, t, v) {
   if (![...c, ...t, ...v].every(Number.isFinite)) return null;
@@ -182,5 +189,5 @@ function hypotenuse(a, b) {
 }
 
 if (typeof module !== 'undefined') {
-  module.exports = {exactFit, nearestDouble, rightDigits, exactValue, fitQuality, hypotenuse};
+  module.exports = {exactFit, nearestDouble, rightDigits, centredAt, fitQuality, hypotenuse};
 }

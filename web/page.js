@@ -238,6 +238,8 @@
   let drawnWidth = 0;
   function show(input, r) {
     drawnWidth = window.innerWidth;
+    // Read before anything on the page changes: no layout is forced later.
+    const plotWidth = $('plot').clientWidth;
     const lines = sjis.decode(r.stdout).split('\n').filter((l) => l !== '');
     const warned = lines.length > 0 || r.warnings.length > 0;
     $('status').className = r.status !== 0 ? 'failed' : warned ? 'warned' : '';
@@ -284,7 +286,7 @@
     report.textContent = r.report ? sjis.decode(r.report) : t('noReport');
     const points = parseShape(r.shape);
     showTable(points);
-    plot(r, points);
+    plot(r, points, plotWidth);
     // Only what the run wrote can be saved: an emptied file is not.
     $('save-report').disabled = !(r.report && r.report.length > 0);
     $('save-shape').disabled = !(r.shape && r.shape.length > 0);
@@ -444,15 +446,19 @@
   }
 
   // The exact curve at exactSegments + 1 parameter values over the
-  // samples' span of t, each point the double nearest the exact value.
+  // samples' span of t, from the exact cubics in powers of t less the
+  // span's middle: in double arithmetic, good to far below a pixel.
   function exactCurve(r) {
     if (!r.fits) return [];
     const lo = Math.min(...r.samples.t);
     const hi = Math.max(...r.samples.t);
+    const middle = lo / 2 + hi / 2;
+    const [ex, ey] = [centredAt(r.fits.x, middle), centredAt(r.fits.y, middle)];
+    const at = (e, w) => ((e[3] * w + e[2]) * w + e[1]) * w + e[0];
     const points = [];
     for (let j = 0; j <= exactSegments; ++j) {
-      const u = lo + (hi - lo) * j / exactSegments;
-      points.push({x: exactValue(r.fits.x, u), y: exactValue(r.fits.y, u)});
+      const w = lo + (hi - lo) * j / exactSegments - middle;
+      points.push({x: at(ex, w), y: at(ey, w)});
     }
     return points.filter((p) => Number.isFinite(p.x) && Number.isFinite(p.y));
   }
@@ -488,7 +494,7 @@
   }
 
   // The plot of the run, and the buttons that save it.
-  function plot(r, shape) {
+  function plot(r, shape, width) {
     const box = $('plot');
     const curve = shape.map(([x, y]) => ({x: parseFloat(x), y: parseFloat(y)}))
         .filter((p) => Number.isFinite(p.x) && Number.isFinite(p.y));
@@ -500,7 +506,7 @@
       return;
     }
     drawPlot(box, {curve, dots, exact: exactCurve(r),
-      span: [Math.min(...r.samples.t), Math.max(...r.samples.t)], equal: $('equal').checked}, t);
+      span: [Math.min(...r.samples.t), Math.max(...r.samples.t)], equal: $('equal').checked, width}, t);
   }
 
   // --- Saving ------------------------------------------------------------

@@ -2,10 +2,11 @@
 // file's points as a line, and the exact curve over the samples' span of t
 // as a lighter line beneath it.  Contract:
 //   drawPlot(box, picture, say)  draws into the element box, emptied
-//     first, as wide as the box (280 to 960 pixels).  picture holds dots
+//     first, as wide as picture.width (280 to 960 pixels).  picture holds dots
 //     ([{x, y, t}]), curve and exact ([{x, y}], every value finite; curve
-//     not empty), span ([lo, hi] of the samples' t) and equal (true for
-//     equal scales on both axes).  say(key, ...) gives a text of texts.js.
+//     not empty), span ([lo, hi] of the samples' t), equal (true for
+//     equal scales on both axes) and width (the box's, read by the caller
+//     before it changed the page, so that drawing forces no layout).  say(key, ...) gives a text of texts.js.
 //     The svg element's data-frame holds the plot area's box.
 // Drawn with presentation attributes only, so that a saved SVG looks as the
 // page shows it.
@@ -58,7 +59,7 @@ const drawPlot = (() => {
     box.replaceChildren();
     const {curve, dots, exact} = picture;
     const all = curve.concat(dots, exact);
-    const width = Math.max(280, Math.min(box.clientWidth || 640, 960));
+    const width = Math.max(280, Math.min(picture.width || 640, 960));
     // The legend's two entries stand side by side where there is room.
     const narrow = width < 560;
     // The legend: where there is room, the samples and the shape file side
