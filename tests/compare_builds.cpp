@@ -16,7 +16,8 @@
 //            spellings differently, which are counted
 //   any other (arm64, clang, the g++ presets): glibc's pow, which returns
 //            the same bits everywhere, so every class agrees byte for byte
-// The counts must be those of the README's table of the builds.
+// The counts must be those of the table of the builds in
+// docs/development.md.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -46,7 +47,8 @@ constexpr int n_moderate = 300;   // t spread over [-3, 8]
 constexpr int n_ill = 500;        // t near 100, or crowded together
 
 // Every build that CI runs, by the name cmake/host.cmake gives it (the
-// Debian architecture for Linux), with the column of README.md's table
+// Debian architecture for Linux), with the column of docs/development.md's
+// table
 // that holds its counts, and how its C library differs.
 struct Build {
   const char *name;
@@ -74,10 +76,11 @@ Build build_under_test() {
   throw std::runtime_error(
       "the builds comparison does not know the build \"" + name +
       "\": add it to the table of builds in tests/compare_builds.cpp and a "
-      "column for it to the table \"How the builds compare\" in README.md");
+      "column for it to the table \"How the builds compare\" in "
+      "docs/development.md");
 }
 
-// The README's column for the build.
+// The table's column for the build.
 std::string readme_column(const Build &b) { return b.column; }
 
 class Corpus {
@@ -356,7 +359,7 @@ Agreement compare(const Outcome &mine, const Outcome &other,
 // One class of data sets and how far the builds may differ on it; nullopt:
 // no expectation, the differences are only counted.
 struct DataClass {
-  const char *kind;  // as the README's table names it, after the count
+  const char *kind;  // as the table of the builds names it, after the count
   std::vector<std::string> sets;
   std::optional<Tolerance> tol;
 };
@@ -413,11 +416,11 @@ std::vector<std::string> cells(const std::string &row) {
   return c;
 }
 
-// The README's table of the builds: each row's first cell, mapped to the
-// row's cells.
+// The developers' document's table of the builds: each row's first cell,
+// mapped to the row's cells.
 std::vector<std::vector<std::string>> readme_builds_table() {
-  std::ifstream in(std::string(CUBICFIT_SOURCE_DIR) + "/README.md");
-  EXPECT_TRUE(in) << "cannot read README.md";
+  std::ifstream in(std::string(CUBICFIT_SOURCE_DIR) + "/docs/development.md");
+  EXPECT_TRUE(in) << "cannot read docs/development.md";
   std::vector<std::vector<std::string>> rows;
   bool inside = false;
   for (std::string line; std::getline(in, line);) {
@@ -428,7 +431,7 @@ std::vector<std::vector<std::string>> readme_builds_table() {
   return rows;
 }
 
-// The README's count for this build and class, or "" if it has none.
+// The table's count for this build and class, or "" if it has none.
 std::string readme_count(const std::vector<std::vector<std::string>> &table,
                          const std::string &column, const std::string &row) {
   if (table.empty()) return "";
@@ -502,8 +505,9 @@ TEST(BuildsAgree, OnASeededCorpus) {
     at += c.sets.size();
     const std::string row = std::to_string(c.sets.size()) + " " + c.kind;
     EXPECT_EQ(readme_count(table, column, row), std::to_string(n.bytes))
-        << "README.md, \"How the builds compare\", column \"" << column
-        << "\", row \"" << row << "\": put the figure this run measured";
+        << "docs/development.md, \"How the builds compare\", column \""
+        << column << "\", row \"" << row
+        << "\": put the figure this run measured";
   }
 }
 
