@@ -344,38 +344,46 @@
     const {x: cx, y: cy} = r.coefficients;
     box.append(textElement('pre', `${formula('x', cx)}\n${formula('y', cy)}`));
     box.append(exactTable(r));
+    const quality = {x: fitQuality(cx, r.samples.t, r.samples.x), y: fitQuality(cy, r.samples.t, r.samples.y)};
+    const distances = [0, 1, 2, 3, 4, 5].map((i) =>
+      (quality.x && quality.y ? hypotenuse(quality.x.residuals[i], quality.y.residuals[i]) : NaN));
+    const {body, wrap} = captionedTable('residuals', t('residualHeading'),
+        [t('residualNumber'), 't', 'x', 'y', t('residualDistance')], t('residualMax', shown15(Math.max(...distances))));
+    distances.forEach((d, i) => {
+      const row = body.insertRow();
+      for (const cell of [String(i + 1), String(r.samples.t[i]), String(r.samples.x[i]), String(r.samples.y[i]),
+        shown15(d)]) {
+        row.insertCell().textContent = cell;
+      }
+    });
+    box.append(wrap, qualityTable(quality), textElement('p', t('digitsHelp')));
+  }
+
+  // A table with its caption and column headings, in a region that scrolls
+  // sideways where the page is too narrow for it and is named by the
+  // caption; rows go into body, a last line into foot (one cell across).
+  function captionedTable(id, caption, headings, footText) {
     const table = document.createElement('table');
-    table.id = 'residuals';
-    const caption = table.createCaption();
-    caption.textContent = t('residualHeading');
+    table.id = id;
+    table.createCaption().textContent = caption;
     const head = table.createTHead().insertRow();
-    for (const label of [t('residualNumber'), 't', 'x', 'y', t('residualDistance')]) {
+    for (const label of headings) {
       const th = textElement('th', label);
       th.scope = 'col';
       head.append(th);
     }
     const body = table.createTBody();
-    let largest = 0;
-    const quality = {x: fitQuality(cx, r.samples.t, r.samples.x), y: fitQuality(cy, r.samples.t, r.samples.y)};
-    for (let i = 0; i < 6; ++i) {
-      const {x, y, t: u} = {x: r.samples.x[i], y: r.samples.y[i], t: r.samples.t[i]};
-      const d = quality.x && quality.y ? hypotenuse(quality.x.residuals[i], quality.y.residuals[i]) : NaN;
-      largest = Math.max(largest, d);
-      const row = body.insertRow();
-      for (const cell of [String(i + 1), String(u), String(x), String(y), shown15(d)]) {
-        row.insertCell().textContent = cell;
-      }
+    if (footText !== undefined) {
+      const foot = table.createTFoot().insertRow().insertCell();
+      foot.colSpan = headings.length;
+      foot.textContent = footText;
     }
-    const foot = table.createTFoot().insertRow().insertCell();
-    foot.colSpan = 5;
-    foot.textContent = t('residualMax', shown15(largest));
-    // Scrolled sideways, not past the page's width, where it is narrow.
     const wrap = document.createElement('div');
     wrap.className = 'table-wrap';
     wrap.tabIndex = 0;
-    wrap.setAttribute('aria-label', t('residualHeading'));
+    wrap.setAttribute('aria-label', caption);
     wrap.append(table);
-    box.append(wrap, qualityTable(quality), textElement('p', t('digitsHelp')));
+    return {body, wrap};
   }
 
   // A double worked out to within a unit in its last place, shown to the
@@ -384,16 +392,8 @@
 
   // The fit's quality per coordinate, from the program's coefficients.
   function qualityTable(quality) {
-    const table = document.createElement('table');
-    table.id = 'quality';
-    table.createCaption().textContent = t('qualityCaption');
-    const head = table.createTHead().insertRow();
-    for (const label of [t('qualityCoordinate'), t('rss'), t('rms'), t('r2')]) {
-      const th = textElement('th', label);
-      th.scope = 'col';
-      head.append(th);
-    }
-    const body = table.createTBody();
+    const {body, wrap} = captionedTable('quality', t('qualityCaption'),
+        [t('qualityCoordinate'), t('rss'), t('rms'), t('r2')]);
     for (const c of ['x', 'y']) {
       const row = body.insertRow();
       const q = quality[c];
@@ -401,11 +401,6 @@
         row.insertCell().textContent = cell;
       }
     }
-    const wrap = document.createElement('div');
-    wrap.className = 'table-wrap';
-    wrap.tabIndex = 0;
-    wrap.setAttribute('aria-label', t('qualityCaption'));
-    wrap.append(table);
     return wrap;
   }
 
@@ -413,16 +408,8 @@
   // their digits are right.
   function exactTable(r) {
     if (!r.exact) return textElement('p', t('exactNone'));
-    const table = document.createElement('table');
-    table.id = 'exact';
-    table.createCaption().textContent = t('exactCaption');
-    const head = table.createTHead().insertRow();
-    for (const label of [t('exactCoefficient'), t('exactProgram'), t('exactValue'), t('exactDigits')]) {
-      const th = textElement('th', label);
-      th.scope = 'col';
-      head.append(th);
-    }
-    const body = table.createTBody();
+    const {body, wrap} = captionedTable('exact', t('exactCaption'),
+        [t('exactCoefficient'), t('exactProgram'), t('exactValue'), t('exactDigits')], t('exactHelp'));
     for (const c of ['x', 'y']) {
       for (let k = 3; k >= 0; --k) {
         const row = body.insertRow();
@@ -434,14 +421,6 @@
         }
       }
     }
-    const foot = table.createTFoot().insertRow().insertCell();
-    foot.colSpan = 4;
-    foot.textContent = t('exactHelp');
-    const wrap = document.createElement('div');
-    wrap.className = 'table-wrap';
-    wrap.tabIndex = 0;
-    wrap.setAttribute('aria-label', t('exactCaption'));
-    wrap.append(table);
     return wrap;
   }
 
