@@ -513,24 +513,45 @@ describe(`the page in ${engine}`, () => {
   });
 
   it('shows the last run asked for, not a slower earlier one', async () => {
-    // A large file whose numbers come last takes long to read and run; a
-    // short text asked for meanwhile must be what the page ends showing.
-    const large = Buffer.concat([Buffer.alloc(engine === 'chromium' ? 100e6 : 20e6, 0x20), example]);
-    const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'cubicfit-page-'));
-    fs.writeFileSync(path.join(folder, 'large.dat'), large);
-    const before = await shownRuns();
-    await (await page.$('#file')).uploadFile(path.join(folder, 'large.dat'));
-    await page.waitForFunction(() => window.cubicfitPending > 0);
+    // The earlier run's file read is held until the later run is shown, so
+    // that it ends last, whatever the machine's speed.
     await page.evaluate(() => {
-      const area = document.getElementById('data');
-      area.value = '1 2 3';
-      area.dispatchEvent(new Event('input'));
-      document.getElementById('run').click();
+      const read = File.prototype.arrayBuffer;
+      window.heldRead = new Promise((release) => {
+        window.releaseRead = release;
+      });
+      File.prototype.arrayBuffer = async function held() {
+        await window.heldRead;
+        return read.call(this);
+      };
+      window.restoreRead = () => {
+        File.prototype.arrayBuffer = read;
+      };
     });
-    await page.waitForFunction((n) => window.cubicfitRuns > n && window.cubicfitPending === 0, {}, before);
-    assert.equal(await page.$eval('#data', (e) => e.value), '1 2 3');
-    assert.match(await text('#status'), /終了コード1/);
-    assert.match(await text('#report'), / 1\.00\t 2\.00\t 3\.00/);
+    try {
+      const before = await shownRuns();
+      const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'cubicfit-page-'));
+      fs.writeFileSync(path.join(folder, 'earlier.dat'), example);
+      await (await page.$('#file')).uploadFile(path.join(folder, 'earlier.dat'));
+      await page.waitForFunction(() => window.cubicfitPending > 0);
+      await page.evaluate(() => {
+        const area = document.getElementById('data');
+        area.value = '1 2 3';
+        area.dispatchEvent(new Event('input'));
+        document.getElementById('run').click();
+      });
+      await page.waitForFunction((n) => window.cubicfitRuns > n, {}, before);
+      await page.evaluate(() => window.releaseRead());
+      await page.waitForFunction(() => window.cubicfitPending === 0);
+      assert.equal(await page.$eval('#data', (e) => e.value), '1 2 3');
+      assert.match(await text('#status'), /終了コード1/);
+      assert.match(await text('#report'), / 1\.00\t 2\.00\t 3\.00/);
+    } finally {
+      await page.evaluate(() => {
+        window.releaseRead();
+        window.restoreRead();
+      });
+    }
     await typeAndRun(example.toString('ascii'));
   });
 
