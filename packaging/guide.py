@@ -8,9 +8,11 @@ The guide is plain text in UTF-8 with a byte-order mark (which every
 Notepad reads right) and Windows line ends, no line wider than 80 columns
 (Notepad's width, a Japanese character taking two), so that Notepad shows
 it without scrolling sideways.  Headings are underlined or marked with ■,
-list items start with ・, code is indented, and each table row becomes a
-block of "heading：cell" lines.  Pictures and the link to the English
-README are left out.
+each table row becomes a block of "heading：cell" lines under its first
+cell marked with ●, list items start with ・, and code is indented with
+its tabs expanded.  Powers that Notepad's fonts lack (t⁰, 2⁻⁵⁰) are written
+in words (tの0乗, 2の−50乗).  Pictures and the link to the English README
+are left out.
 """
 import argparse
 import os
@@ -35,11 +37,28 @@ def columns(text):
     return width
 
 
+# Superscripts that Notepad's fonts have (Latin-1's ¹ ² ³), and those they
+# lack, which are written in words.
+SUPERSCRIPTS = "⁰¹²³⁴⁵⁶⁷⁸⁹⁻"
+PLAIN = str.maketrans(SUPERSCRIPTS, "0123456789−")
+
+
+def powers(text):
+    """Each power whose superscript Notepad cannot show, in words."""
+    def words(m):
+        exponent = m.group(2)
+        if all(ch in "¹²³" for ch in exponent):
+            return m.group(0)
+        return f"{m.group(1)}の{exponent.translate(PLAIN)}乗"
+    return re.sub(f"([0-9A-Za-z]+)([{SUPERSCRIPTS}]+)", words, text)
+
+
 def inline(text):
-    """Markdown's inline marks removed: code quotes, bold, links."""
+    """Markdown's inline marks removed: code quotes, bold, links; powers in
+    words."""
     text = re.sub(r"\[([^\]]*)\]\([^)]*\)", r"\1", text)
     text = text.replace("**", "")
-    return re.sub(r"`([^`]*)`", r"\1", text)
+    return powers(re.sub(r"`([^`]*)`", r"\1", text))
 
 
 KEEP = "\u00a0"  # a blank that is not a place to break
@@ -104,7 +123,7 @@ def table(rows):
     head, body = cells[0], [r for r in cells[2:]]
     out = []
     for row in body:
-        out += wrap(row[0], "■ ", "  ")
+        out += wrap(row[0], "● ", "  ")
         for name, cell in zip(head[1:], row[1:]):
             out += wrap(f"{name}：{cell}", "  ", "    ")
         out.append("")
@@ -123,7 +142,7 @@ def convert(markdown, version):
         if line.startswith("```"):
             i += 1
             while not lines[i].startswith("```"):
-                out.append("  " + lines[i] if lines[i] else "")
+                out.append("  " + lines[i].expandtabs(TAB) if lines[i] else "")
                 i += 1
             out.append("")
         elif line.startswith("|"):

@@ -195,6 +195,10 @@ def check_texts():
         if columns(line) > NOTEPAD:
             fail(f"the guide has a line wider than {NOTEPAD} columns: {line}")
     first = sorted(p.name for p in folder.iterdir())[0]
+    if "\t" in guide:
+        fail("the guide has a tab, which Notepad's stops misalign")
+    if lacking := sorted(set(guide) & set("⁰⁴⁵⁶⁷⁸⁹⁻")):
+        fail(f"the guide has superscripts Notepad's fonts lack: {''.join(lacking)}")
     if first != GUIDE:
         fail(f"the first file of the folder is {first}, not the guide")
     if not (folder / GUIDE).read_bytes().startswith(b"\xef\xbb\xbf"):
