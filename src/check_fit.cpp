@@ -217,7 +217,8 @@ bool fit_holds(const double (&t)[n_samples], const double (&v)[n_samples],
   return holds;
 }
 
-// The number of different values among t, counting at most up to n_coef.
+// The number of different values among t; -0 and 0 are one, and each NaN,
+// equal to nothing, counts on its own.
 int distinct_values(const double (&t)[n_samples]) {
   int distinct = 0;
   for (int i = 0; i < n_samples; ++i) {

@@ -258,6 +258,15 @@ async function openFile(name, bytes) {
 
 const text = (selector) => page.$eval(selector, (e) => e.textContent);
 
+// The page as the tests start from: Japanese, 1000 pixels wide, the
+// bundled example shown.
+async function backToTheStart() {
+  if ((await page.$eval('html', (e) => e.lang)) !== 'ja') await page.click('#language');
+  await page.setViewport({width: 1000, height: 1400});
+  await page.waitForFunction(() => window.innerWidth === 1000);
+  await typeAndRun(example.toString('ascii'));
+}
+
 async function open(languages) {
   page = await browser.newPage();
   // Generous: a test waits for the state it checks, however loaded the
@@ -822,10 +831,7 @@ describe(`the page in ${engine}`, () => {
         assert.ok(right <= 360, control);
       }
     } finally {
-      if ((await page.$eval('html', (e) => e.lang)) !== 'ja') await page.click('#language');
-      await page.setViewport({width: 1000, height: 1400});
-      await page.waitForFunction(() => window.innerWidth === 1000);
-      await typeAndRun(example.toString('ascii'));
+      await backToTheStart();
     }
   });
 
@@ -854,10 +860,7 @@ describe(`the page in ${engine}`, () => {
         }
       }
     } finally {
-      if ((await page.$eval('html', (e) => e.lang)) !== 'ja') await page.click('#language');
-      await page.setViewport({width: 1000, height: 1400});
-      await page.waitForFunction(() => window.innerWidth === 1000);
-      await typeAndRun(example.toString('ascii'));
+      await backToTheStart();
     }
   });
 
