@@ -68,7 +68,7 @@
 
   // The text `key` in the page's language, {input}, {report} and {shape}
   // standing for the program's file names.
-  function t(key, ...args) {
+  function say(key, ...args) {
     const v = pageTexts[lang][key];
     return withNames(typeof v === 'function' ? v(...args) : v);
   }
@@ -79,16 +79,16 @@
 
   function applyLanguage() {
     document.documentElement.lang = lang;
-    for (const e of document.querySelectorAll('[data-text]')) e.textContent = t(e.dataset.text);
-    $('language').textContent = t('language');
-    $('language').lang = t('languageCode');
+    for (const e of document.querySelectorAll('[data-text]')) e.textContent = say(e.dataset.text);
+    $('language').textContent = say('language');
+    $('language').lang = say('languageCode');
     showInputNote();
     if (last) show(last.input, last.result);
   }
 
   function showInputNote(cut) {
-    const notes = [inputFile ? t('fileNote', inputFile.name, shownSize) : t('textNote')];
-    if (inputFile && shownSize > shownBytes) notes.push(t('fileCut', shownBytes));
+    const notes = [inputFile ? say('fileNote', inputFile.name, shownSize) : say('textNote')];
+    if (inputFile && shownSize > shownBytes) notes.push(say('fileCut', shownBytes));
     if (cut) notes.push(cut);
     $('file-note').textContent = notes.join(' ');
   }
@@ -132,7 +132,7 @@
       start = new Uint8Array(await file.slice(0, shownBytes).arrayBuffer());
     } catch {
       // A folder chosen or dropped has no bytes to read.
-      showInputNote(t('folder', file.name));
+      showInputNote(say('folder', file.name));
       return;
     }
     inputFile = file;
@@ -168,7 +168,7 @@
     ++pending;
     window.cubicfitPending = pending;
     $('status').className = '';
-    $('status').textContent = t('statusRunning');
+    $('status').textContent = say('statusRunning');
     // Says why nothing is shown for this run, unless a later one was asked.
     const refuse = (text) => {
       if (mine !== asked) return;
@@ -184,7 +184,7 @@
       } catch {
         // The browser will not read the file again (changed or deleted):
         // nothing runs, neither the file's old bytes nor the text area's.
-        refuse(t('fileGone', file.name));
+        refuse(say('fileGone', file.name));
         return;
       }
       // A run asked for since supersedes this one.
@@ -197,7 +197,7 @@
         shown();
       }
     } catch (e) {
-      refuse(t('statusError', e));
+      refuse(say('statusError', e));
     } finally {
       --pending;
       window.cubicfitPending = pending;
@@ -228,7 +228,7 @@
     const li = document.createElement('li');
     li.append(textElement('code', said, saidLang));
     const separator = lang === 'ja' ? '：' : ': ';
-    for (const [label, body] of [[t('meaning'), meaning], [t('remedy'), remedy]]) {
+    for (const [label, body] of [[say('meaning'), meaning], [say('remedy'), remedy]]) {
       // Code is marked as in the documents; the page shows it plain.
       li.append(textElement('p', label + separator + withNames(body).replace(/`/g, '')));
     }
@@ -243,11 +243,11 @@
     const lines = sjis.decode(r.stdout).split('\n').filter((l) => l !== '');
     const warned = lines.length > 0 || r.warnings.length > 0;
     $('status').className = r.status !== 0 ? 'failed' : warned ? 'warned' : '';
-    $('status').textContent = r.status === 0 ? t(warned ? 'statusWarned' : 'statusOk') : t('statusFailed', r.status);
+    $('status').textContent = r.status === 0 ? say(warned ? 'statusWarned' : 'statusOk') : say('statusFailed', r.status);
     const list = $('messages');
     list.replaceChildren();
     for (const code of r.warnings) {
-      const li = explained(`${t('pageWarning')} (${code})`, lang, warningTexts[code][lang]);
+      const li = explained(`${say('pageWarning')} (${code})`, lang, warningTexts[code][lang]);
       li.dataset.warning = code;
       const fix = {rows: ['rowsFix', () => mend((text) => {
         const rows = pageWarnings.rowsOf(new TextEncoder().encode(text));
@@ -257,12 +257,12 @@
         const rows = pageWarnings.rowsOf(input);
         for (const [key, reading] of [['readAsProgram', pageWarnings.asRead(rows)],
           ['readAsRows', pageWarnings.asSamples(rows)]]) {
-          li.append(textElement('p', `${t(key)}: x = ${reading.x.join(' ')}; y = ${reading.y.join(' ')}; ` +
+          li.append(textElement('p', `${say(key)}: x = ${reading.x.join(' ')}; y = ${reading.y.join(' ')}; ` +
               `t = ${reading.t.join(' ')}`));
         }
       }
       if (fix) {
-        const button = textElement('button', t(fix[0]));
+        const button = textElement('button', say(fix[0]));
         button.type = 'button';
         button.id = `fix-${code}`;
         button.addEventListener('click', fix[1]);
@@ -283,7 +283,7 @@
     showCurve(r);
     const report = $('report');
     report.lang = r.report ? 'ja' : lang;
-    report.textContent = r.report ? sjis.decode(r.report) : t('noReport');
+    report.textContent = r.report ? sjis.decode(r.report) : say('noReport');
     const points = parseShape(r.shape);
     showTable(points);
     plot(r, points, plotWidth);
@@ -338,7 +338,7 @@
     }
     $('copy-note').textContent = '';
     if (!r.coefficients) {
-      box.append(textElement('p', t('noCurve')));
+      box.append(textElement('p', say('noCurve')));
       return;
     }
     const {x: cx, y: cy} = r.coefficients;
@@ -347,8 +347,8 @@
     const quality = {x: fitQuality(cx, r.samples.t, r.samples.x), y: fitQuality(cy, r.samples.t, r.samples.y)};
     const distances = [0, 1, 2, 3, 4, 5].map((i) =>
       (quality.x && quality.y ? hypotenuse(quality.x.residuals[i], quality.y.residuals[i]) : NaN));
-    const {body, wrap} = captionedTable('residuals', t('residualHeading'),
-        [t('residualNumber'), 't', 'x', 'y', t('residualDistance')], t('residualMax', shown15(Math.max(...distances))));
+    const {body, wrap} = captionedTable('residuals', say('residualHeading'),
+        [say('residualNumber'), 't', 'x', 'y', say('residualDistance')], say('residualMax', shown15(Math.max(...distances))));
     distances.forEach((d, i) => {
       const row = body.insertRow();
       for (const cell of [String(i + 1), String(r.samples.t[i]), String(r.samples.x[i]), String(r.samples.y[i]),
@@ -356,7 +356,7 @@
         row.insertCell().textContent = cell;
       }
     });
-    box.append(wrap, qualityTable(quality), textElement('p', t('digitsHelp')));
+    box.append(wrap, qualityTable(quality), textElement('p', say('digitsHelp')));
   }
 
   // A table with its caption and column headings, in a region that scrolls
@@ -392,8 +392,8 @@
 
   // The fit's quality per coordinate, from the program's coefficients.
   function qualityTable(quality) {
-    const {body, wrap} = captionedTable('quality', t('qualityCaption'),
-        [t('qualityCoordinate'), t('rss'), t('rms'), t('r2')]);
+    const {body, wrap} = captionedTable('quality', say('qualityCaption'),
+        [say('qualityCoordinate'), say('rss'), say('rms'), say('r2')]);
     for (const c of ['x', 'y']) {
       const row = body.insertRow();
       const q = quality[c];
@@ -407,15 +407,15 @@
   // The program's coefficients beside the exact ones, with how many of
   // their digits are right.
   function exactTable(r) {
-    if (!r.exact) return textElement('p', t('exactNone'));
-    const {body, wrap} = captionedTable('exact', t('exactCaption'),
-        [t('exactCoefficient'), t('exactProgram'), t('exactValue'), t('exactDigits')], t('exactHelp'));
+    if (!r.exact) return textElement('p', say('exactNone'));
+    const {body, wrap} = captionedTable('exact', say('exactCaption'),
+        [say('exactCoefficient'), say('exactProgram'), say('exactValue'), say('exactDigits')], say('exactHelp'));
     for (const c of ['x', 'y']) {
       for (let k = 3; k >= 0; --k) {
         const row = body.insertRow();
         row.dataset.coefficient = `${c}${k}`;
         const digits = r.digits[c][k];
-        const right = digits === Infinity ? t('exactAll') : String(Math.max(0, Math.floor(digits)));
+        const right = digits === Infinity ? say('exactAll') : String(Math.max(0, Math.floor(digits)));
         for (const cell of [`${c}: t^${k}`, String(r.coefficients[c][k]), String(r.exact[c][k]), right]) {
           row.insertCell().textContent = cell;
         }
@@ -445,9 +445,9 @@
   async function copy(text) {
     try {
       await navigator.clipboard.writeText(text);
-      $('copy-note').textContent = t('copied');
+      $('copy-note').textContent = say('copied');
     } catch {
-      $('copy-note').textContent = t('copyFailed');
+      $('copy-note').textContent = say('copyFailed');
     }
   }
 
@@ -481,11 +481,11 @@
         .filter((p) => Number.isFinite(p.x) && Number.isFinite(p.y));
     $('save-svg').disabled = $('save-png').disabled = curve.length === 0;
     if (curve.length === 0) {
-      box.replaceChildren(textElement('p', t('noPlot')));
+      box.replaceChildren(textElement('p', say('noPlot')));
       return;
     }
     drawPlot(box, {curve, dots, exact: exactCurve(r),
-      span: [Math.min(...r.samples.t), Math.max(...r.samples.t)], equal: $('equal').checked, width}, t);
+      span: [Math.min(...r.samples.t), Math.max(...r.samples.t)], equal: $('equal').checked, width}, say);
   }
 
   // --- Saving ------------------------------------------------------------

@@ -19,8 +19,8 @@ globalThis.cubicfitTexts = program;
 const {pageTexts, warningTexts} = require(path.join(web, 'texts.js'));
 const languages = ['ja', 'en'];
 
-// The keys a file asks for: t('key', ...) and say('key', ...).
-const asked = (text) => [...text.matchAll(/\b(?:t|say)\('([A-Za-z]+)'/g)].map((m) => m[1]);
+// The keys a file asks for: say('key', ...).
+const asked = (text) => [...text.matchAll(/\bsay\('([A-Za-z]+)'/g)].map((m) => m[1]);
 
 describe('the page\'s texts', () => {
   it('has the same keys in both languages', () => {
