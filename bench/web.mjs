@@ -21,7 +21,10 @@ const puppeteer = require('puppeteer-core');
 const targets = {size: 400e3, first: 300, later: 5};  // bytes, ms, ms
 const engines = {
   chromium: {browser: 'chrome', executablePath: '/usr/bin/chromium', args: ['--no-sandbox', '--disable-gpu']},
-  firefox: {browser: 'firefox', executablePath: '/usr/bin/firefox-esr', args: []},
+  // Firefox rounds performance.now() to whole milliseconds unless told not
+  // to, which would hide the very differences measured here.
+  firefox: {browser: 'firefox', executablePath: '/usr/bin/firefox-esr', args: [],
+    extraPrefsFirefox: {'privacy.reduceTimerPrecision': false}},
 };
 const median = (list) => [...list].sort((a, b) => a - b)[Math.floor(list.length / 2)];
 

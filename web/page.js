@@ -235,17 +235,35 @@
     return li;
   }
 
+  // The plot box's width, kept by a ResizeObserver, which is told it after
+  // each layout: reading it from the box as a run is shown would force a
+  // layout of the whole page first.  Measured anew only where the window
+  // has another width than when it was last told, as when the observer
+  // has not yet been told of a resize.
+  const plotBox = {width: 0, window: -1};
+  function plotWidth() {
+    if (plotBox.window !== window.innerWidth) {
+      plotBox.width = $('plot').clientWidth;
+      plotBox.window = window.innerWidth;
+    }
+    return plotBox.width;
+  }
+  new ResizeObserver(() => {
+    plotBox.width = $('plot').clientWidth;
+    plotBox.window = window.innerWidth;
+  }).observe($('plot'));
+
   let drawnWidth = 0;
   function show(input, r) {
     drawnWidth = window.innerWidth;
-    // Read before anything on the page changes: no layout is forced later.
-    const plotWidth = $('plot').clientWidth;
+    const width = plotWidth();
     const lines = sjis.decode(r.stdout).split('\n').filter((l) => l !== '');
     const warned = lines.length > 0 || r.warnings.length > 0;
     $('status').className = r.status !== 0 ? 'failed' : warned ? 'warned' : '';
     $('status').textContent = r.status === 0 ? say(warned ? 'statusWarned' : 'statusOk') : say('statusFailed', r.status);
-    const list = $('messages');
-    list.replaceChildren();
+    // Each part is built apart and put in whole: the page changes once a
+    // part, not at every element.
+    const list = document.createDocumentFragment();
     for (const code of r.warnings) {
       const li = explained(`${say('pageWarning')} (${code})`, lang, warningTexts[code][lang]);
       li.dataset.warning = code;
@@ -280,13 +298,14 @@
         list.append(li);
       }
     }
+    $('messages').replaceChildren(list);
     showCurve(r);
     const report = $('report');
     report.lang = r.report ? 'ja' : lang;
     report.textContent = r.report ? sjis.decode(r.report) : say('noReport');
     const points = parseShape(r.shape);
     showTable(points);
-    plot(r, points, plotWidth);
+    plot(r, points, width);
     // Only what the run wrote can be saved: an emptied file is not.
     $('save-report').disabled = !(r.report && r.report.length > 0);
     $('save-shape').disabled = !(r.shape && r.shape.length > 0);
@@ -331,14 +350,13 @@
 
 
   function showCurve(r) {
-    const box = $('curve');
-    box.replaceChildren();
+    const box = document.createDocumentFragment();
     for (const button of ['text', 'row', ...Object.keys(formats)]) {
       $(`copy-${button}`).disabled = r.coefficients === null;
     }
     $('copy-note').textContent = '';
     if (!r.coefficients) {
-      box.append(textElement('p', say('noCurve')));
+      $('curve').replaceChildren(textElement('p', say('noCurve')));
       return;
     }
     const {x: cx, y: cy} = r.coefficients;
@@ -357,6 +375,7 @@
       }
     });
     box.append(wrap, qualityTable(quality), textElement('p', say('digitsHelp')));
+    $('curve').replaceChildren(box);
   }
 
   // A table with its caption and column headings, in a region that scrolls
@@ -459,8 +478,7 @@
   }
 
   function showTable(points) {
-    const body = $('points').tBodies[0];
-    body.replaceChildren();
+    const body = document.createDocumentFragment();
     $('points').hidden = points.length === 0;
     $('no-points').hidden = points.length > 0;
     points.forEach(([x, y], k) => {
@@ -470,6 +488,7 @@
       }
       body.append(tr);
     });
+    $('points').tBodies[0].replaceChildren(body);
   }
 
   // The plot of the run, and the buttons that save it.

@@ -1,8 +1,8 @@
 // The plot, in SVG: the samples as dots labelled with their t, the shape
 // file's points as a line, and the exact curve over the samples' span of t
 // as a lighter line beneath it.  Contract:
-//   drawPlot(box, picture, say)  draws into the element box, emptied
-//     first, as wide as picture.width (280 to 960 pixels).  picture holds dots
+//   drawPlot(box, picture, say)  draws into the element box, in place of
+//     what it held, as wide as picture.width (280 to 960 pixels).  picture holds dots
 //     ([{x, y, t}]), curve and exact ([{x, y}], every value finite; curve
 //     not empty), span ([lo, hi] of the samples' t), equal (true for
 //     equal scales on both axes) and width (the box's, read by the caller
@@ -56,7 +56,6 @@ const drawPlot = (() => {
   }
 
   function drawPlot(box, picture, say) {
-    box.replaceChildren();
     const {curve, dots, exact} = picture;
     const all = curve.concat(dots, exact);
     const width = Math.max(280, Math.min(picture.width || 640, 960));
@@ -96,25 +95,23 @@ const drawPlot = (() => {
     const sx = (v) => pad.left + (v - x0) / (x1 - x0) * w;
     const sy = (v) => pad.top + (y1 - v) / (y1 - y0) * h;
     const svg = el('svg', {xmlns: svgNS, viewBox: `0 0 ${width} ${height}`, width, height,
-      role: 'img', 'aria-label': say('plotLabel')}, box);
+      role: 'img', 'aria-label': say('plotLabel')});
     el('title', {}, svg).textContent = say('plotLabel');
     el('rect', {x: 0, y: 0, width, height, fill: '#ffffff'}, svg);
     svg.dataset.frame = JSON.stringify({left: pad.left, top: pad.top, right: pad.left + w, bottom: pad.top + h});
 
-    const grid = el('g', {stroke: ink.grid}, svg);
-    const axes = el('g', {stroke: ink.axis}, svg);
+    // The grid lines are one path and the ticks another, beneath the
+    // labels: a few elements to make, however many lines.
     const xt = ticks(x0, x1, Math.max(3, Math.round(w / 90)));
     const yt = ticks(y0, y1, Math.max(3, Math.round(h / 60)));
-    for (const v of xt.values) {
-      el('line', {x1: sx(v), x2: sx(v), y1: pad.top, y2: pad.top + h}, grid);
-      el('line', {x1: sx(v), x2: sx(v), y1: pad.top + h, y2: pad.top + h + 5}, axes);
-      label(svg, sx(v), pad.top + h + 18, v.toFixed(xt.decimals), {'text-anchor': 'middle'});
-    }
-    for (const v of yt.values) {
-      el('line', {x1: pad.left, x2: pad.left + w, y1: sy(v), y2: sy(v)}, grid);
-      el('line', {x1: pad.left - 5, x2: pad.left, y1: sy(v), y2: sy(v)}, axes);
-      label(svg, pad.left - 8, sy(v) + 4, v.toFixed(yt.decimals), {'text-anchor': 'end'});
-    }
+    const grid = [...xt.values.map((v) => `M${sx(v)} ${pad.top}V${pad.top + h}`),
+      ...yt.values.map((v) => `M${pad.left} ${sy(v)}H${pad.left + w}`)];
+    const tickMarks = [...xt.values.map((v) => `M${sx(v)} ${pad.top + h}V${pad.top + h + 5}`),
+      ...yt.values.map((v) => `M${pad.left - 5} ${sy(v)}H${pad.left}`)];
+    el('path', {d: grid.join(''), stroke: ink.grid, fill: 'none'}, svg);
+    el('path', {d: tickMarks.join(''), stroke: ink.axis, fill: 'none'}, svg);
+    for (const v of xt.values) label(svg, sx(v), pad.top + h + 18, v.toFixed(xt.decimals), {'text-anchor': 'middle'});
+    for (const v of yt.values) label(svg, pad.left - 8, sy(v) + 4, v.toFixed(yt.decimals), {'text-anchor': 'end'});
     el('rect', {x: pad.left, y: pad.top, width: w, height: h, fill: 'none', stroke: ink.axis}, svg);
     label(svg, pad.left + w / 2, pad.top + h + 36, 'x', {'text-anchor': 'middle', 'font-style': 'italic'});
     label(svg, 14, pad.top + h / 2, 'y', {'text-anchor': 'middle', 'font-style': 'italic'});
@@ -159,6 +156,9 @@ const drawPlot = (() => {
         span.textContent = part;
       });
     });
+    // Built apart and put in whole: the page changes once, not at every
+    // element.
+    box.replaceChildren(svg);
   }
 
   return drawPlot;

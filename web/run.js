@@ -33,8 +33,15 @@ function makeCubicfitRunner(factory, wasm) {
     });
     const instance = await Promise.race([refused, factory({
       noInitialRun: true,
+      // At once, from the module compiled already: a run then takes no
+      // turn of the event loop, in which the browser would first draw the
+      // page as it was.
       instantiateWasm(imports, done) {
-        WebAssembly.instantiate(wasm, imports).then((i) => done(i)).catch(refuse);
+        try {
+          done(new WebAssembly.Instance(wasm, imports));
+        } catch (e) {
+          refuse(e);
+        }
         return {};
       },
       preRun: [
