@@ -53,79 +53,180 @@ def powers(text):
     return re.sub(f"([0-9A-Za-z]+)([{SUPERSCRIPTS}]+)", words, text)
 
 
-def inline(text):
-    """Markdown's inline marks removed: code quotes, bold, links; powers in
-    words."""
-    text = re.sub(r"\[([^\]]*)\]\([^)]*\)", r"\1", text)
-    text = text.replace("**", "")
-    return powers(re.sub(r"`([^`]*)`", r"\1", text))
-
+# Where a line may not break: multi-word product names, and a product's
+# name with its version (Windows 11, gnuplot 5).
+PRODUCTS = ["Firefox ESR", "GNU Octave", "Microsoft Edge", "Google Chrome"]
+VERSIONED = re.compile(r"\b([A-Za-z][A-Za-z+]*) (\d+(?:\.\d+)*)\b")
+# A number and its unit, as one piece: 64 KiB, 100ミリ秒, 16進数, 第6位,
+# 2の−50乗.
+UNITS = ("ミリ秒|秒|進数|個目|個|桁|行目|行|列目|列|回|種類|文字|乗|番目|位|"
+         "年|月|日|時間|分|倍|KiB|MiB|KB|MB|GB|ms")
+NUMBER = re.compile(rf"[0-9A-Za-z]+の−?[0-9]+乗|第?[0-9]+(?:[.,][0-9]+)*(?: ?(?:{UNITS}))(?:位)?")
+QUOTED = re.compile(r"「[^「」]*」")
 
 KEEP = "\u00a0"  # a blank that is not a place to break
 
 
-def keep_together(text):
-    """Blanks inside short bracketed ASCII, such as [0, 1] or (x, y), kept
-    from breaking."""
-    return re.sub(r"[\[(][ -~]{1,20}?[\])]", lambda m: m.group(0).replace(" ", KEEP), text)
+def inline(text):
+    """Markdown's inline marks removed (code quotes, bold, links) and powers
+    written in words, as a list of (kind, text): "code" for a code span,
+    which is laid out as one piece, set apart from the prose by blanks,
+    and "prose" for the rest."""
+    text = re.sub(r"\[([^\]]*)\]\([^)]*\)", r"\1", text)
+    text = text.replace("**", "")
+    parts = []
+    for k, chunk in enumerate(re.split(r"`([^`]*)`", text)):
+        if k % 2:
+            parts.append(("code", chunk))
+        elif chunk:
+            parts.append(("prose", powers(chunk)))
+    return parts
 
 
-def pieces(text):
-    """The text cut where a line may break: between words, and between
-    Japanese characters."""
-    text = keep_together(text)
+def protect(text):
+    """Blanks that are not places to break marked as KEEP: inside short
+    bracketed ASCII such as [0, 1] or (x, y), product names and versions,
+    numbers and their units."""
+    text = re.sub(r"[\[(][ -~]{1,20}?[\])]", lambda m: m.group(0).replace(" ", KEEP), text)
+    for name in PRODUCTS:
+        text = text.replace(name, name.replace(" ", KEEP))
+    text = VERSIONED.sub(lambda m: m.group(1) + KEEP + m.group(2), text)
+    return NUMBER.sub(lambda m: m.group(0).replace(" ", KEEP), text)
+
+
+def raw_pieces(parts):
+    """Pieces of the text that a line never breaks inside: a code span, a
+    quoted name, a number with its unit, an ASCII word (KEEP joining words
+    that belong together), or one Japanese character; blanks between
+    them."""
     out = []
-    word = ""
-    for ch in text:
-        wide = unicodedata.east_asian_width(ch) in "WFA"
-        if ch == " ":
-            if word:
-                out.append(word)
-            out.append(" ")
-            word = ""
-        elif wide:
-            if word:
-                out.append(word)
-            out.append(ch)
-            word = ""
-        else:
-            word += ch
-    if word:
-        out.append(word)
+    for kind, chunk in parts:
+        if kind == "code":
+            out.append(chunk.replace(" ", KEEP))
+            continue
+        text = protect(chunk)
+        whole = [(m.start(), m.end()) for r in (QUOTED, NUMBER) for m in r.finditer(text)]
+        i = 0
+        word = ""
+        while i < len(text):
+            span = next(((a, b) for a, b in whole if a == i), None)
+            ch = text[i]
+            if span:
+                if word:
+                    out.append(word)
+                    word = ""
+                out.append(text[span[0]:span[1]])
+                i = span[1]
+                continue
+            if ch == " ":
+                if word:
+                    out.append(word)
+                out.append(" ")
+                word = ""
+            elif unicodedata.east_asian_width(ch) in "WFA":
+                if word:
+                    out.append(word)
+                out.append(ch)
+                word = ""
+            else:
+                word += ch
+            i += 1
+        if word:
+            out.append(word)
     return out
 
 
-def wrap(text, first, rest):
-    """Lines of at most WIDTH columns, starting with `first`, then `rest`."""
+def pieces(parts):
+    """raw_pieces glued by the rules of Japanese line breaking (JIS X 4051):
+    a piece that may not start a line joins the one before it, and one that
+    may not end a line the one after it, so that breaking between pieces
+    keeps both rules."""
+    out = []
+    for piece in raw_pieces(parts):
+        if not piece:
+            continue
+        if out and out[-1] != " " and piece != " " and (piece[0] in NO_START or out[-1][-1] in NO_END):
+            out[-1] += piece
+        else:
+            out.append(piece)
+    return out
+
+
+def hard_split(piece, room):
+    """A piece wider than a whole line, cut into parts of at most room
+    columns, no part starting with a character that may not start a line."""
+    parts = [""]
+    for ch in piece:
+        if columns(parts[-1] + ch) > room and parts[-1] and ch not in NO_START:
+            parts.append("")
+        parts[-1] += ch
+    return parts
+
+
+def wrap(parts, first, rest):
+    """Lines of at most WIDTH columns, starting with `first`, then `rest`,
+    broken only between pieces."""
     lines = []
     line = first
-    for piece in pieces(text):
+    for piece in pieces(parts):
+        if piece == " " and line.strip() == "":
+            continue
         if columns(line + piece) > WIDTH and line.strip():
-            # Keep line-start and line-end rules by moving one character.
-            carry = ""
-            if piece[0] in NO_START and line and not line.endswith(" "):
-                carry, line = line[-1], line[:-1]
-            elif line and line[-1] in NO_END:
-                carry, line = line[-1], line[:-1]
             lines.append(line.rstrip())
-            line = rest + carry
+            line = rest
             if piece == " ":
                 continue
+        if columns(line + piece) > WIDTH:
+            cut = hard_split(piece, WIDTH - columns(line))
+            for part in cut[:-1]:
+                lines.append(line + part)
+                line = rest
+            piece = cut[-1]
         line += piece
     lines.append(line.rstrip())
     return [line.replace(KEEP, " ") for line in lines]
 
 
+def full_width_mark(ch):
+    """A full-width punctuation mark (、。：「」（）…), which needs no blank
+    to set code apart from it."""
+    return unicodedata.east_asian_width(ch) in "WF" and unicodedata.category(ch)[0] == "P"
+
+
+def inline_apart(text):
+    """inline(text) with a blank between each code span and the prose
+    around it, except beside a blank, a bracket or a full-width mark."""
+    parts = inline(text)
+    out = []
+    for k, (kind, chunk) in enumerate(parts):
+        if kind == "code":
+            before = out[-1][1][-1:] if out and out[-1][1] else ""
+            after = parts[k + 1][1][:1] if k + 1 < len(parts) else ""
+            if before and before not in " ([" and not full_width_mark(before):
+                out.append(("prose", " "))
+            out.append((kind, chunk))
+            if after and after not in " )]," and not full_width_mark(after):
+                out.append(("prose", " "))
+        else:
+            out.append((kind, chunk))
+    return out
+
+
+def text_of(parts):
+    """The text of inline parts, as one string."""
+    return "".join(chunk for kind, chunk in parts)
+
+
 def table(rows):
-    """A table as blocks: its first cell as a heading, then each other cell
-    after its column's heading."""
-    cells = [[inline(c.strip()) for c in row.strip().strip("|").split("|")] for row in rows]
-    head, body = cells[0], [r for r in cells[2:]]
+    """A table as blocks: its first cell as an entry, marked apart from the
+    headings, then each other cell after its column's heading."""
+    cells = [[c.strip() for c in row.strip().strip("|").split("|")] for row in rows]
+    head, body = [text_of(inline_apart(c)) for c in cells[0]], cells[2:]
     out = []
     for row in body:
-        out += wrap(row[0], "● ", "  ")
+        out += wrap(inline_apart(row[0]), "● ", "  ")
         for name, cell in zip(head[1:], row[1:]):
-            out += wrap(f"{name}：{cell}", "  ", "    ")
+            out += wrap([("prose", f"{name}：")] + inline_apart(cell), "  ", "    ")
         out.append("")
     return out
 
@@ -157,21 +258,21 @@ def convert(markdown, version):
         elif re.fullmatch(r"\[[^\]]*\]\([^)]*\)", line):
             pass
         elif line.startswith("## "):
-            heading = inline(line[3:])
+            heading = text_of(inline_apart(line[3:]))
             out += ["", heading, "-" * columns(heading), ""]
         elif line.startswith("### "):
-            out += ["■ " + inline(line[4:]), ""]
+            out += ["■ " + text_of(inline_apart(line[4:])), ""]
         elif m := re.match(r"( *)- (.*)", line):
             depth = len(m.group(1)) // 2
-            out += wrap(inline(m.group(2)), "  " * depth + "・", "  " * depth + "  ")
+            out += wrap(inline_apart(m.group(2)), "  " * depth + "・", "  " * depth + "  ")
             if i + 1 < len(lines) and not re.match(r" *- ", lines[i + 1]):
                 out.append("")
         elif m := re.match(r"(\d+)\. (.*)", line):
-            out += wrap(inline(m.group(2)), f"{m.group(1)}. ", "   ")
+            out += wrap(inline_apart(m.group(2)), f"{m.group(1)}. ", "   ")
             if i + 1 < len(lines) and not re.match(r"\d+\. ", lines[i + 1]):
                 out.append("")
         elif line.strip():
-            out += wrap(inline(line), "", "")
+            out += wrap(inline_apart(line), "", "")
             out.append("")
         i += 1
     text = "\n".join(out)

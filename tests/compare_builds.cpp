@@ -416,19 +416,25 @@ std::vector<std::string> cells(const std::string &row) {
   return c;
 }
 
-// The developers' document's table of the builds: each row's first cell,
-// mapped to the row's cells.
-std::vector<std::vector<std::string>> readme_builds_table() {
-  std::ifstream in(std::string(CUBICFIT_SOURCE_DIR) + "/docs/development.md");
-  EXPECT_TRUE(in) << "cannot read docs/development.md";
+// The rows of the table under the heading of a document of the source,
+// each as its cells, the column headings first.
+std::vector<std::vector<std::string>> document_table(const char *document,
+                                                     const char *heading) {
+  std::ifstream in(std::string(CUBICFIT_SOURCE_DIR) + "/" + document);
+  EXPECT_TRUE(in) << "cannot read " << document;
   std::vector<std::vector<std::string>> rows;
   bool inside = false;
   for (std::string line; std::getline(in, line);) {
-    if (line.rfind("## ", 0) == 0) inside = line == "## How the builds compare";
+    if (line.rfind("## ", 0) == 0) inside = line == heading;
     if (inside && line.rfind("|", 0) == 0 && line.rfind("|---", 0) != 0)
       rows.push_back(cells(line));
   }
   return rows;
+}
+
+// The developers' document's table of the builds.
+std::vector<std::vector<std::string>> readme_builds_table() {
+  return document_table("docs/development.md", "## How the builds compare");
 }
 
 // The table's count for this build and class, or "" if it has none.
@@ -508,6 +514,42 @@ TEST(BuildsAgree, OnASeededCorpus) {
         << "docs/development.md, \"How the builds compare\", column \""
         << column << "\", row \"" << row
         << "\": put the figure this run measured";
+  }
+}
+
+// The README's table of how each C library reads an unusual spelling:
+// each row is a spelling put as the first x of the example, and each
+// build's cell what the report echoes for it (inside backticks) and
+// whether the data is read ("read", status 0) or not ("not read",
+// status 1).  The build under test must do what its column says.
+TEST(BuildsAgree, ReadTheSpellingsAsTheReadmeSays) {
+  const Build build = build_under_test();
+  const char *column = build.windows ? "Windows" : build.web ? "page" : "Linux and arm64";
+  const auto table = document_table("README.md", "## How the builds differ");
+  ASSERT_GT(table.size(), 1U) << "README.md, \"How the builds differ\": no table";
+  const std::vector<std::string> &head = table.front();
+  const auto at = std::find(head.begin(), head.end(), column);
+  ASSERT_NE(at, head.end()) << "no column \"" << column << "\"";
+  const size_t k = static_cast<size_t>(at - head.begin());
+  std::vector<std::string> sets;
+  std::vector<std::string> said;
+  for (size_t r = 1; r < table.size(); ++r) {
+    const std::string &spelling = table[r].front();
+    ASSERT_TRUE(spelling.size() > 2 && spelling.front() == '`' && spelling.back() == '`');
+    sets.push_back(spelling.substr(1, spelling.size() - 2) +
+                   " 1.10 2.30 3.20 4.10 5.00\n0.00 1.60 2.10 1.90 2.30 3.40\n"
+                   "0.0 0.2 0.4 0.6 0.8 1.0\n");
+    said.push_back(k < table[r].size() ? table[r][k] : "");
+  }
+  const std::vector<Outcome> runs = run_each(program_under_test(), sets);
+  for (size_t i = 0; i < sets.size(); ++i) {
+    const std::string report = runs[i].report.value_or("");
+    // The echo of x is the report's second line; its first field.
+    const size_t line = report.find('\n') + 1;
+    const std::string first = report.substr(line, report.find('\t', line) - line);
+    const std::string seen = "`" + first + "`, " + (runs[i].status == 0 ? "read" : "not read");
+    EXPECT_EQ(said[i], seen) << "README.md, \"How the builds differ\", row " << table[i + 1].front()
+                             << ", column \"" << column << "\"";
   }
 }
 

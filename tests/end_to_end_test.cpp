@@ -154,6 +154,12 @@ TEST(Program, UnreadableDataFailsAfterTheEcho) {
        "150 149.875 NA 147.4375 144.328125 140.25\n"
        "0 0.125 0.25 0.5 0.75 1\n",
        x_echo, "150.00\t149.88\t 0.00\t147.44\t144.33\t140.25\t\n", t_echo},
+      // A lone "-" is consumed as a sign without digits, the same way.
+      {"a missing value written -, good numbers after it",
+       "1 0.7890625 0.625 0.25 -0.5 -2\n"
+       "150 149.875 - 147.4375 144.328125 140.25\n"
+       "0 0.125 0.25 0.5 0.75 1\n",
+       x_echo, "150.00\t149.88\t 0.00\t147.44\t144.33\t140.25\t\n", t_echo},
       {"empty file", "", zero_echo, zero_echo, zero_echo},
   };
   for (const UnreadableCase &k : cases) {
@@ -591,30 +597,63 @@ TEST(Program, WriteLostInsideTheBufferIsAFailure) {
   }
 }
 
-TEST(Program, SingularSystemWarnsOncePerFitSaysWhyAndStillFinishes) {
-  Scratch s;
-  s.write(input_name,
-          "1 0.7890625 0.625 0.25 -0.5 -2\n"
-          "150 149.875 149.390625 147.4375 144.328125 140.25\n"
-          "1 1 1 1 1 1\n");
-  const Result r = s.run();
-  EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, host_text(singular_warning() + singular_warning()) +
-                       not_unique_line());
-  const std::string report = s.read(report_name).value_or("");
-  const std::string echoes =
-      echo(x_echo, y_echo, " 1.00\t 1.00\t 1.00\t 1.00\t 1.00\t 1.00\t\n");
-  ASSERT_EQ(report.substr(0, echoes.size()), echoes);
-  const std::string formulas = report.substr(echoes.size());
-  EXPECT_EQ(count(formulas, host_text("\n")), 2);
-  EXPECT_EQ(count(formulas, formula_label()), 2);
-  EXPECT_EQ(count(formulas, "nan x^"), 8);
-  const std::string shape = s.read(shape_name).value_or("");
-  EXPECT_EQ(count(shape, host_text("\n")), 21);
-  EXPECT_EQ(count(shape, "nan"), 42);
-  // Which NaN the processor passes on, and with which sign, is its own:
-  // none is written with a sign.
-  EXPECT_EQ(count(report + shape, "-nan"), 0);
+// Six equal t.  Where the powers of t are exact in binary (1, 0.5), every
+// sum of the normal matrix is 6 t^k exactly, so the first elimination
+// step leaves the second pivot exactly zero and the third 0/0: one
+// warning per fit and nan everywhere.  Where they are not (0.3), rounding
+// leaves the later pivots tiny but not zero: a fit warns at both steps,
+// and the numbers are finite and meaningless.  Either way the line on
+// fewer than four distinct t follows.
+struct EqualTCase {
+  const char *t;        // written six times
+  const char *echoed;   // as the report echoes it
+  int least, most;      // singular-matrix warnings of the whole run
+  bool nan_throughout;  // else every number finite
+};
+
+TEST(Program, SixEqualTWarnAndStillFinish) {
+  const EqualTCase cases[] = {
+      {"1", " 1.00", 2, 2, true},
+      {"0.5", " 0.50", 2, 2, true},
+      {"0.3", " 0.30", 3, 4, false},
+  };
+  for (const EqualTCase &k : cases) {
+    SCOPED_TRACE(k.t);
+    const std::string t = k.t;
+    Scratch s;
+    s.write(input_name,
+            "1 0.7890625 0.625 0.25 -0.5 -2\n"
+            "150 149.875 149.390625 147.4375 144.328125 140.25\n" +
+                t + " " + t + " " + t + " " + t + " " + t + " " + t + "\n");
+    const Result r = s.run();
+    EXPECT_EQ(r.status, 0);
+    const int warnings = count(r.out, host_text(singular_warning()));
+    EXPECT_GE(warnings, k.least);
+    EXPECT_LE(warnings, k.most);
+    std::string want_out;
+    for (int w = 0; w < warnings; ++w) want_out += singular_warning();
+    EXPECT_EQ(r.out, host_text(want_out) + not_unique_line());
+    const std::string report = s.read(report_name).value_or("");
+    std::string echoed_t;
+    for (int i = 0; i < n_samples; ++i) echoed_t += k.echoed + std::string("\t");
+    const std::string echoes = echo(x_echo, y_echo, echoed_t + "\n");
+    EXPECT_EQ(report.substr(0, echoes.size()), echoes);
+    const std::string shape = s.read(shape_name).value_or("");
+    EXPECT_EQ(count(shape, host_text("\n")), 21);
+    const size_t formulas = report.find(formula_label());
+    ASSERT_NE(formulas, std::string::npos);
+    EXPECT_EQ(count(report.substr(formulas), formula_label()), 2);
+    if (k.nan_throughout) {
+      EXPECT_EQ(count(report.substr(formulas), "nan x^"), 8);
+      EXPECT_EQ(count(shape, "nan"), 42);
+    } else {
+      EXPECT_EQ(count(report + shape, "nan"), 0);
+      EXPECT_EQ(count(report + shape, "inf"), 0);
+    }
+    // Which NaN the processor passes on, and with which sign, is its own:
+    // none is written with a sign.
+    EXPECT_EQ(count(report + shape, "-nan"), 0);
+  }
 }
 
 }  // namespace

@@ -247,8 +247,13 @@ async function typeAndRun(text) {
   }, text));
 }
 
+// The files the tests give the page, each in a folder of its own (a name
+// may come twice), all under one scratch folder removed at the end.
+const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'cubicfit-page-'));
+const newFolder = () => fs.mkdtempSync(path.join(scratch, 'f-'));
+
 async function openFile(name, bytes) {
-  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'cubicfit-page-'));
+  const folder = newFolder();
   const file = path.join(folder, name);
   fs.writeFileSync(file, bytes);
   const input = await page.$('#file');
@@ -291,6 +296,7 @@ before(async () => {
 
 after(async () => {
   if (browser) await browser.close();
+  fs.rmSync(scratch, {recursive: true, force: true});
 });
 
 describe(`the page in ${engine}`, () => {
@@ -539,7 +545,7 @@ describe(`the page in ${engine}`, () => {
     });
     try {
       const before = await shownRuns();
-      const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'cubicfit-page-'));
+      const folder = newFolder();
       fs.writeFileSync(path.join(folder, 'earlier.dat'), example);
       await (await page.$('#file')).uploadFile(path.join(folder, 'earlier.dat'));
       await page.waitForFunction(() => window.cubicfitPending > 0);
