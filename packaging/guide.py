@@ -9,10 +9,19 @@ Notepad reads right) and Windows line ends, no line wider than 80 columns
 (Notepad's width, a Japanese character taking two), so that Notepad shows
 it without scrolling sideways.  Headings are underlined or marked with ■,
 each table row becomes a block of "heading：cell" lines under its first
-cell marked with ●, list items start with ・, and code is indented with
-its tabs expanded.  Powers that Notepad's fonts lack (t⁰, 2⁻⁵⁰) are written
-in words (tの0乗, 2の−50乗).  Pictures and the link to the English README
-are left out.
+cell marked with ●, list items start with ・, and code blocks are
+indented with their tabs expanded.  Powers that Notepad's fonts lack (t⁰,
+2⁻⁵⁰) are written in words (tの0乗, 2の−50乗).  Pictures and the link to
+the English README are left out.
+
+Lines break only between pieces that must stay whole: a code span (set
+apart from the prose by blanks), a quoted name (「…」), a product with its
+version (Windows 11), a number with its unit (64 KiB, 16進数), an ASCII
+word, or one Japanese character; a mark that may not start a line
+(、。」）…) or end one (「（…) is glued to its neighbour, so that the rules of
+JIS X 4051 hold for whole pieces.  layout_faults checks the made guide
+against those rules and the README; the guide is not written when it
+finds a fault.
 """
 import argparse
 import os
@@ -22,7 +31,7 @@ import unicodedata
 WIDTH = 80
 TAB = 8
 # Characters that may not start a line, and that may not end one.
-NO_START = set("、。，．）」』】〕・：；？！ー…%ぁぃぅぇぉっゃゅょゎァィゥェォッャュョヮヵヶ")
+NO_START = set("、。，．）」』】〕・：；？！ー…ぁぃぅぇぉっゃゅょゎァィゥェォッャュョヮヵヶ")
 NO_END = set("（「『【〔")
 
 
@@ -56,7 +65,7 @@ def powers(text):
 # Where a line may not break: multi-word product names, and a product's
 # name with its version (Windows 11, gnuplot 5).
 PRODUCTS = ["Firefox ESR", "GNU Octave", "Microsoft Edge", "Google Chrome"]
-VERSIONED = re.compile(r"\b([A-Za-z][A-Za-z+]*) (\d+(?:\.\d+)*)\b")
+VERSIONED = re.compile(r"(?<![A-Za-z])([A-Za-z][A-Za-z+]*) (\d+(?:\.\d+)*)(?![0-9.])")
 # A number and its unit, as one piece: 64 KiB, 100ミリ秒, 16進数, 第6位,
 # 2の−50乗.
 UNITS = ("ミリ秒|秒|進数|個目|個|桁|行目|行|列目|列|回|種類|文字|乗|番目|位|"
@@ -243,7 +252,7 @@ def convert(markdown, version):
         if line.startswith("```"):
             i += 1
             while not lines[i].startswith("```"):
-                out.append("  " + lines[i].expandtabs(TAB) if lines[i] else "")
+                out.append(("  " + lines[i].expandtabs(TAB)).rstrip())
                 i += 1
             out.append("")
         elif line.startswith("|"):
@@ -280,6 +289,73 @@ def convert(markdown, version):
     return text
 
 
+# Pieces of the README that the guide must keep on one line each: code
+# spans, quoted names, products with their versions, numbers with their
+# units.
+CODE = re.compile(r"`([^`]+)`")
+WHOLE = [CODE, QUOTED, re.compile(r"Windows \d+|gnuplot \d+"),
+         re.compile(r"\d+ (?:KiB|MB)|\d+(?:ミリ秒|進数)")]
+# Kana and kanji, the list mark ・ aside.
+JAPANESE = re.compile(r"[\u3041-\u309f\u30a0-\u30fa\u30fc-\u30ff\u4e00-\u9fff]")
+
+
+def prose_lines(markdown):
+    """The README's lines outside code blocks."""
+    inside = False
+    for line in markdown.splitlines():
+        if line.startswith("```"):
+            inside = not inside
+        elif not inside:
+            yield line
+
+
+def layout_faults(markdown, version, guide):
+    """What in the guide breaks its layout's rules, as a list of sentences:
+    a line wider than Notepad or holding a tab or a superscript that its
+    fonts lack; a line that starts or ends with a character Japanese does
+    not let start or end one (a list's ・ aside); a piece of the README
+    that must stay whole cut across lines; code of three characters or
+    more run into the Japanese prose."""
+    faults = []
+    lines = guide.splitlines()
+    for line in lines:
+        body = line.lstrip(" ")
+        if columns(line) > WIDTH:
+            faults.append(f"wider than {WIDTH} columns: {line}")
+        if "\t" in line:
+            faults.append(f"a tab: {line}")
+        if set(line) & set("⁰⁴⁵⁶⁷⁸⁹⁻"):
+            faults.append(f"a superscript Notepad's fonts lack: {line}")
+        if body and body[0] in NO_START and not body.startswith("・"):
+            faults.append(f"starts with {body[0]}: {line}")
+        if line and line[-1] in NO_END:
+            faults.append(f"ends with {line[-1]}: {line}")
+    joined = "".join(line.strip(" ") for line in lines)
+    on_a_line = lambda piece: sum(line.count(piece) for line in lines)
+    readme = list(prose_lines(markdown.replace("<版>", version)))
+    # Words the README writes both as code and in the prose (cubicfit)
+    # cannot tell where the code went.
+    prose = CODE.sub(" ", "\n".join(readme))
+    for source in readme:
+        for pattern in WHOLE:
+            for m in pattern.finditer(source):
+                piece = m.group(1) if pattern.groups else m.group(0)
+                if columns(piece) > WIDTH - 8 or piece.strip() != piece:
+                    continue
+                if on_a_line(piece) < joined.count(piece):
+                    faults.append(f"cut across lines: {piece}")
+        for m in CODE.finditer(source):
+            piece = m.group(1)
+            if len(piece) < 3 or piece.strip() != piece or piece in prose:
+                continue
+            for line in lines:
+                for at in (k for k in range(len(line)) if line.startswith(piece, k)):
+                    beside = line[at - 1:at] + line[at + len(piece):at + len(piece) + 1]
+                    if JAPANESE.search(beside):
+                        faults.append(f"code run into the prose: {line.strip()}")
+    return sorted(set(faults))
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--version", required=True)
@@ -287,10 +363,11 @@ def main():
     parser.add_argument("output")
     args = parser.parse_args()
     with open(args.source, encoding="utf-8") as f:
-        text = convert(f.read(), args.version)
-    too_wide = [line for line in text.splitlines() if columns(line) > WIDTH]
-    if too_wide:
-        raise SystemExit("wider than 80 columns in the guide:\n" + "\n".join(too_wide))
+        markdown = f.read()
+    text = convert(markdown, args.version)
+    faults = layout_faults(markdown, args.version, text)
+    if faults:
+        raise SystemExit("the guide breaks its layout's rules:\n" + "\n".join(faults))
     os.makedirs(os.path.dirname(os.path.abspath(args.output)), exist_ok=True)
     with open(args.output, "w", encoding="utf-8-sig", newline="\r\n") as f:
         f.write(text)

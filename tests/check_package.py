@@ -10,8 +10,8 @@ CHECK is one of:
   contents   every file the package must carry is there, with the bytes
              of its source (the zip's texts with CRLF line ends)
   texts      every text file of the zip has CRLF line ends; the Japanese
-             guide sorts first, starts with a byte-order mark and fits
-             Notepad's 80 columns
+             guide sorts first, starts with a byte-order mark and keeps
+             the rules of its layout (guide.py's layout_faults)
   metadata   the .deb's architecture, its dependency on the C library
              (against the program's own symbol versions), the modes,
              owners and times of every member; the zip's times
@@ -37,6 +37,10 @@ import time
 import unicodedata
 import zipfile
 
+# The guide's layout rules are guide.py's own.
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent / "packaging"))
+from guide import layout_faults  # noqa: E402
+
 GUIDE = "00_はじめにお読みください.txt"
 # The zip's text files, as configured from their sources with CRLF (the
 # guide is README.ja.md laid out for Notepad).
@@ -47,8 +51,6 @@ ZIP_TEXTS = {
     "korvanel.dat": "examples/korvanel.dat",
     "plot.gp": "examples/plot.gp",
 }
-# Notepad's width, in columns; a Japanese character takes two.
-NOTEPAD = 80
 # Files both kinds of package carry unchanged, by their place in the zip
 # and in the .deb's documentation folder.
 SAME_BYTES = {
@@ -191,29 +193,14 @@ def check_texts():
         if data.count(b"\n") != data.count(b"\r\n") or not data.endswith(b"\r\n"):
             fail(f"{path.relative_to(folder)} has a line end that is not CRLF")
     guide = (folder / GUIDE).read_bytes().decode("utf-8-sig")
-    for line in guide.splitlines():
-        if columns(line) > NOTEPAD:
-            fail(f"the guide has a line wider than {NOTEPAD} columns: {line}")
+    readme = (pathlib.Path(args.source) / "README.ja.md").read_text(encoding="utf-8")
+    for fault in layout_faults(readme, args.version, guide):
+        fail(f"the guide's layout: {fault}")
     first = sorted(p.name for p in folder.iterdir())[0]
-    if "\t" in guide:
-        fail("the guide has a tab, which Notepad's stops misalign")
-    if lacking := sorted(set(guide) & set("⁰⁴⁵⁶⁷⁸⁹⁻")):
-        fail(f"the guide has superscripts Notepad's fonts lack: {''.join(lacking)}")
     if first != GUIDE:
         fail(f"the first file of the folder is {first}, not the guide")
     if not (folder / GUIDE).read_bytes().startswith(b"\xef\xbb\xbf"):
         fail("the guide does not start with a UTF-8 byte-order mark")
-
-
-def columns(text):
-    """Width in Notepad: wide and ambiguous characters take two columns."""
-    width = 0
-    for ch in text:
-        if ch == "\t":
-            width += 8 - width % 8
-        else:
-            width += 2 if unicodedata.east_asian_width(ch) in "WFA" else 1
-    return width
 
 
 def newest_glibc(program):

@@ -517,39 +517,62 @@ TEST(BuildsAgree, OnASeededCorpus) {
   }
 }
 
-// The README's table of how each C library reads an unusual spelling:
+// How a manual names the columns of its table of spellings, and what it
+// calls data read and not read.
+struct SpellingTable {
+  const char *document, *heading;
+  const char *linux_column, *windows_column, *page_column;
+  const char *read, *not_read;  // after the echo and a comma
+};
+
+const SpellingTable spelling_tables[] = {
+    {"README.md", "## How the builds differ", "Linux and arm64", "Windows",
+     "page", "`, read", "`, not read"},
+    {"README.ja.md", "## 版による違い", "Linux版、arm64版", "Windows版",
+     "ブラウザー版", "`、読める", "`、読めない"},
+};
+
+// The manuals' tables of how each C library reads an unusual spelling:
 // each row is a spelling put as the first x of the example, and each
 // build's cell what the report echoes for it (inside backticks) and
-// whether the data is read ("read", status 0) or not ("not read",
-// status 1).  The build under test must do what its column says.
-TEST(BuildsAgree, ReadTheSpellingsAsTheReadmeSays) {
+// whether the data is read (status 0) or not (status 1).  The build under
+// test must do what its column says.
+TEST(BuildsAgree, ReadTheSpellingsAsTheManualsSay) {
   const Build build = build_under_test();
-  const char *column = build.windows ? "Windows" : build.web ? "page" : "Linux and arm64";
-  const auto table = document_table("README.md", "## How the builds differ");
-  ASSERT_GT(table.size(), 1U) << "README.md, \"How the builds differ\": no table";
-  const std::vector<std::string> &head = table.front();
-  const auto at = std::find(head.begin(), head.end(), column);
-  ASSERT_NE(at, head.end()) << "no column \"" << column << "\"";
-  const size_t k = static_cast<size_t>(at - head.begin());
-  std::vector<std::string> sets;
-  std::vector<std::string> said;
-  for (size_t r = 1; r < table.size(); ++r) {
-    const std::string &spelling = table[r].front();
-    ASSERT_TRUE(spelling.size() > 2 && spelling.front() == '`' && spelling.back() == '`');
-    sets.push_back(spelling.substr(1, spelling.size() - 2) +
-                   " 1.10 2.30 3.20 4.10 5.00\n0.00 1.60 2.10 1.90 2.30 3.40\n"
-                   "0.0 0.2 0.4 0.6 0.8 1.0\n");
-    said.push_back(k < table[r].size() ? table[r][k] : "");
-  }
-  const std::vector<Outcome> runs = run_each(program_under_test(), sets);
-  for (size_t i = 0; i < sets.size(); ++i) {
-    const std::string report = runs[i].report.value_or("");
-    // The echo of x is the report's second line; its first field.
-    const size_t line = report.find('\n') + 1;
-    const std::string first = report.substr(line, report.find('\t', line) - line);
-    const std::string seen = "`" + first + "`, " + (runs[i].status == 0 ? "read" : "not read");
-    EXPECT_EQ(said[i], seen) << "README.md, \"How the builds differ\", row " << table[i + 1].front()
-                             << ", column \"" << column << "\"";
+  for (const SpellingTable &manual : spelling_tables) {
+    SCOPED_TRACE(manual.document);
+    const char *column = build.windows ? manual.windows_column
+                         : build.web   ? manual.page_column
+                                       : manual.linux_column;
+    const auto table = document_table(manual.document, manual.heading);
+    ASSERT_GT(table.size(), 1U) << manual.heading << ": no table";
+    const std::vector<std::string> &head = table.front();
+    const auto at = std::find(head.begin(), head.end(), column);
+    ASSERT_NE(at, head.end()) << "no column \"" << column << "\"";
+    const size_t k = static_cast<size_t>(at - head.begin());
+    std::vector<std::string> sets;
+    for (size_t r = 1; r < table.size(); ++r) {
+      const std::string &spelling = table[r].front();
+      ASSERT_TRUE(spelling.size() > 2 && spelling.front() == '`' &&
+                  spelling.back() == '`');
+      sets.push_back(spelling.substr(1, spelling.size() - 2) +
+                     " 1.10 2.30 3.20 4.10 5.00\n"
+                     "0.00 1.60 2.10 1.90 2.30 3.40\n"
+                     "0.0 0.2 0.4 0.6 0.8 1.0\n");
+    }
+    const std::vector<Outcome> runs = run_each(program_under_test(), sets);
+    for (size_t i = 0; i < sets.size(); ++i) {
+      const std::string report = runs[i].report.value_or("");
+      // The echo of x is the report's second line; its first field.
+      const size_t line = report.find('\n') + 1;
+      const std::string first =
+          report.substr(line, report.find('\t', line) - line);
+      const std::string seen =
+          "`" + first + (runs[i].status == 0 ? manual.read : manual.not_read);
+      EXPECT_EQ(k < table[i + 1].size() ? table[i + 1][k] : "", seen)
+          << manual.heading << ", row " << table[i + 1].front() << ", column "
+          << column;
+    }
   }
 }
 

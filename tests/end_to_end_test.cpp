@@ -182,7 +182,7 @@ std::string full_width_digits(const std::string &text) {
 }
 
 // The same data as a Windows user's editor saves it: Notepad's UTF-8 (no
-// mark), "UTF-8 (BOM付き)" and "Unicode" (UTF-16 LE with a mark), digits
+// mark), "UTF-8 (BOM 付き)" and "Unicode" (UTF-16 LE with a mark), digits
 // and spaces typed with a Japanese input method, and Shift_JIS.  Only the
 // UTF-8 mark at the start is skipped; everything else that is not an ASCII
 // number or white space stays unreadable.
@@ -635,7 +635,8 @@ TEST(Program, SixEqualTWarnAndStillFinish) {
     EXPECT_EQ(r.out, host_text(want_out) + not_unique_line());
     const std::string report = s.read(report_name).value_or("");
     std::string echoed_t;
-    for (int i = 0; i < n_samples; ++i) echoed_t += k.echoed + std::string("\t");
+    for (int i = 0; i < n_samples; ++i)
+      echoed_t += k.echoed + std::string("\t");
     const std::string echoes = echo(x_echo, y_echo, echoed_t + "\n");
     EXPECT_EQ(report.substr(0, echoes.size()), echoes);
     const std::string shape = s.read(shape_name).value_or("");
