@@ -82,13 +82,12 @@ def inline(text):
     which is laid out as one piece, set apart from the prose by blanks,
     and "prose" for the rest."""
     text = re.sub(r"\[([^\]]*)\]\([^)]*\)", r"\1", text)
-    text = text.replace("**", "")
     parts = []
     for k, chunk in enumerate(re.split(r"`([^`]*)`", text)):
         if k % 2:
             parts.append(("code", chunk))
         elif chunk:
-            parts.append(("prose", powers(chunk)))
+            parts.append(("prose", powers(chunk.replace("**", ""))))
     return parts
 
 
@@ -161,37 +160,47 @@ def pieces(parts):
     return out
 
 
-def hard_split(piece, room):
-    """A piece wider than a whole line, cut into parts of at most room
-    columns, no part starting with a character that may not start a line."""
-    parts = [""]
-    for ch in piece:
-        if columns(parts[-1] + ch) > room and parts[-1] and ch not in NO_START:
-            parts.append("")
-        parts[-1] += ch
-    return parts
+def hard_split(piece, room, later):
+    """A piece wider than the room left on its line, cut into parts: the
+    first of at most room columns, the others of at most later; each cut
+    after the last blank that fits (a code span's), else where the room
+    ends, and never before a character that may not start a line."""
+    parts = []
+    while columns(piece) > (later if parts else room):
+        width = later if parts else room
+        fit = 0
+        while fit < len(piece) and columns(piece[:fit + 1]) <= width:
+            fit += 1
+        blank = piece.rfind(KEEP, 0, fit)
+        cut = blank + 1 if blank > 0 else fit
+        while 1 < cut < len(piece) and piece[cut] in NO_START:
+            cut -= 1
+        parts.append(piece[:cut].rstrip(KEEP))
+        piece = piece[cut:]
+    return parts + [piece]
 
 
 def wrap(parts, first, rest):
     """Lines of at most WIDTH columns, starting with `first`, then `rest`,
     broken only between pieces."""
     lines = []
-    line = first
+    line, bare = first, True  # bare: nothing after the line's prefix yet
     for piece in pieces(parts):
-        if piece == " " and line.strip() == "":
+        if piece == " " and bare:
             continue
-        if columns(line + piece) > WIDTH and line.strip():
+        if columns(line + piece) > WIDTH and not bare:
             lines.append(line.rstrip())
-            line = rest
+            line, bare = rest, True
             if piece == " ":
                 continue
         if columns(line + piece) > WIDTH:
-            cut = hard_split(piece, WIDTH - columns(line))
+            cut = hard_split(piece, WIDTH - columns(line), WIDTH - columns(rest))
             for part in cut[:-1]:
                 lines.append(line + part)
                 line = rest
             piece = cut[-1]
         line += piece
+        bare = False
     lines.append(line.rstrip())
     return [line.replace(KEEP, " ") for line in lines]
 

@@ -56,6 +56,12 @@ class LineBreaks(unittest.TestCase):
         ("powers Notepad's fonts lack are written in words",
          "2⁻⁵⁰より小さい。t⁰～t⁶。t²とt³はそのまま。",
          ["2の−50乗より小さい。tの0乗～tの6乗。t²とt³はそのまま。"]),
+        ("code that looks like bold stays code",
+         "gnuplot（`**`）と**太字**",
+         ["gnuplot（**）と太字"]),
+        ("code wider than a line is cut after a blank of its own",
+         "`" + "word " * 20 + "`",
+         [("word " * 16).rstrip(), ("word " * 4).rstrip()]),
         ("a piece wider than a line is cut, at a place a line may start",
          "`" + "x" * 100 + "`",
          ["x" * 80, "x" * 20]),
@@ -71,6 +77,10 @@ class Blocks(unittest.TestCase):
     def test_headings_and_table_entries_have_marks_of_their_own(self):
         self.assertEqual(laid_out("### 見出し\n\n| 項目 | 意味 |\n|---|---|\n| `a` | い |\n"),
                          ["■ 見出し", "", "● a", "  意味：い"])
+
+    def test_a_long_entry_starts_beside_its_mark(self):
+        self.assertEqual(laid_out("| 項目 | 意味 |\n|---|---|\n| `" + A * 45 + "` | い |\n"),
+                         ["● " + A * 38, "  " + A * 7, "  意味：い"])
 
     def test_code_blocks_have_their_tabs_expanded(self):
         self.assertEqual(laid_out("```\n 0.00\t 1.10\t\n```\n"), ["   0.00    1.10"])
