@@ -549,6 +549,8 @@ describe(`the page in ${engine}`, () => {
       fs.writeFileSync(path.join(folder, 'earlier.dat'), example);
       await (await page.$('#file')).uploadFile(path.join(folder, 'earlier.dat'));
       await page.waitForFunction(() => window.cubicfitPending > 0);
+      // While its file is being read, the page says the run is under way.
+      assert.match(await text('#status'), /実行しています/);
       await page.evaluate(() => {
         const area = document.getElementById('data');
         area.value = '1 2 3';
