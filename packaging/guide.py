@@ -70,7 +70,7 @@ VERSIONED = re.compile(r"(?<![A-Za-z])([A-Za-z][A-Za-z+]*) (\d+(?:\.\d+)*)(?![0-
 # 2の−50乗.
 UNITS = ("ミリ秒|秒|進数|個目|個|桁|行目|行|列目|列|回|種類|文字|乗|番目|位|"
          "年|月|日|時間|分|倍|KiB|MiB|KB|MB|GB|ms")
-NUMBER = re.compile(rf"[0-9A-Za-z]+の−?[0-9]+乗|第?[0-9]+(?:[.,][0-9]+)*(?: ?(?:{UNITS}))(?:位)?")
+NUMBER = re.compile(rf"[0-9A-Za-z]+の−?[0-9]+乗|第?[0-9]+(?:[.,][0-9]+)*(?: ?(?:{UNITS}))")
 QUOTED = re.compile(r"「[^「」]*」")
 
 KEEP = "\u00a0"  # a blank that is not a place to break
@@ -102,45 +102,21 @@ def protect(text):
     return NUMBER.sub(lambda m: m.group(0).replace(" ", KEEP), text)
 
 
+# The pieces of prose, in the order they are tried at each place: a quoted
+# name, a number with its unit, a blank, an ASCII word (KEEP joining words
+# that belong together), any other single character.
+PIECE = re.compile(rf"{QUOTED.pattern}|{NUMBER.pattern}| |[!-~{KEEP}]+|.")
+
+
 def raw_pieces(parts):
-    """Pieces of the text that a line never breaks inside: a code span, a
-    quoted name, a number with its unit, an ASCII word (KEEP joining words
-    that belong together), or one Japanese character; blanks between
-    them."""
+    """Pieces of the text that a line never breaks inside: a code span, or a
+    piece of prose (PIECE); blanks between them."""
     out = []
     for kind, chunk in parts:
         if kind == "code":
             out.append(chunk.replace(" ", KEEP))
-            continue
-        text = protect(chunk)
-        whole = [(m.start(), m.end()) for r in (QUOTED, NUMBER) for m in r.finditer(text)]
-        i = 0
-        word = ""
-        while i < len(text):
-            span = next(((a, b) for a, b in whole if a == i), None)
-            ch = text[i]
-            if span:
-                if word:
-                    out.append(word)
-                    word = ""
-                out.append(text[span[0]:span[1]])
-                i = span[1]
-                continue
-            if ch == " ":
-                if word:
-                    out.append(word)
-                out.append(" ")
-                word = ""
-            elif unicodedata.east_asian_width(ch) in "WFA":
-                if word:
-                    out.append(word)
-                out.append(ch)
-                word = ""
-            else:
-                word += ch
-            i += 1
-        if word:
-            out.append(word)
+        else:
+            out += PIECE.findall(protect(chunk))
     return out
 
 
@@ -340,7 +316,6 @@ def layout_faults(markdown, version, guide):
         if line and line[-1] in NO_END:
             faults.append(f"ends with {line[-1]}: {line}")
     joined = "".join(line.strip(" ") for line in lines)
-    on_a_line = lambda piece: sum(line.count(piece) for line in lines)
     readme = list(prose_lines(markdown.replace("<版>", version)))
     # Words the README writes both as code and in the prose (cubicfit)
     # cannot tell where the code went.
@@ -351,7 +326,7 @@ def layout_faults(markdown, version, guide):
                 piece = m.group(1) if pattern.groups else m.group(0)
                 if columns(piece) > WIDTH - 8 or piece.strip() != piece:
                     continue
-                if on_a_line(piece) < joined.count(piece):
+                if sum(line.count(piece) for line in lines) < joined.count(piece):
                     faults.append(f"cut across lines: {piece}")
         for m in CODE.finditer(source):
             piece = m.group(1)
