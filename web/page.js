@@ -241,17 +241,15 @@
   // has another width than when it was last told, as when the observer
   // has not yet been told of a resize.
   const plotBox = {width: 0, window: -1};
-  function plotWidth() {
-    if (plotBox.window !== window.innerWidth) {
-      plotBox.width = $('plot').clientWidth;
-      plotBox.window = window.innerWidth;
-    }
-    return plotBox.width;
-  }
-  new ResizeObserver(() => {
+  function measurePlot() {
     plotBox.width = $('plot').clientWidth;
     plotBox.window = window.innerWidth;
-  }).observe($('plot'));
+  }
+  function plotWidth() {
+    if (plotBox.window !== window.innerWidth) measurePlot();
+    return plotBox.width;
+  }
+  new ResizeObserver(measurePlot).observe($('plot'));
 
   let drawnWidth = 0;
   function show(input, r) {

@@ -5,8 +5,9 @@
 //     what it held, as wide as picture.width (280 to 960 pixels).  picture holds dots
 //     ([{x, y, t}]), curve and exact ([{x, y}], every value finite; curve
 //     not empty), span ([lo, hi] of the samples' t), equal (true for
-//     equal scales on both axes) and width (the box's, read by the caller
-//     before it changed the page, so that drawing forces no layout).  say(key, ...) gives a text of texts.js.
+//     equal scales on both axes) and width (the box's, as the caller
+//     keeps it, so that drawing forces no layout).  say(key, ...) gives a
+//     text of texts.js.
 //     The svg element's data-frame holds the plot area's box.
 // Drawn with presentation attributes only, so that a saved SVG looks as the
 // page shows it.
