@@ -17,7 +17,8 @@
 //   any other (arm64, clang, the g++ presets): glibc's pow, which returns
 //            the same bits everywhere, so every class agrees byte for byte
 // The counts must be those of the table of the builds in
-// docs/development.md.
+// docs/development.md, and how the build reads each unusual spelling what
+// the manuals' tables of spellings (README.md, README.ja.md) say of it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
