@@ -14,8 +14,9 @@ needs it.
 The check also fails a document that quotes in backticks a Japanese text
 that the program does not write (a path, a file name or a placeholder,
 with any of < > \\ % . /, is not taken for a quote of the program), and
-one that writes a version out by hand
-(cubicfit-1.0-...): the version's home is project() in CMakeLists.txt, and
+one that writes a package's name with its version out by hand
+(cubicfit-1.0-win64, cubicfit_1.0_amd64.deb, cubicfit\\-1.0\\-win64 in
+the manual page): the version's home is project() in CMakeLists.txt, and
 the documents say <version> (<版> in Japanese), which the packages' copies
 get filled in.
 
@@ -145,7 +146,7 @@ def main(argv):
                     if japanese and not re.search(r"[<>\\%./]", quoted) and not any(quoted in s for s in said):
                         print(f"{path}:{number}: `{quoted}` is not what the program says (src/texts.json)")
                         status = 1
-                if re.search(r"cubicfit[-_]\d", line):
+                if re.search(r"cubicfit(?:\\?-|_)\d", line):
                     print(f"{path}:{number}: a version written by hand; write <version> (<版>)")
                     status = 1
             if wanted is None:
