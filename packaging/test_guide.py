@@ -65,6 +65,15 @@ class LineBreaks(unittest.TestCase):
         ("a piece wider than a line is cut, at a place a line may start",
          "`" + "x" * 100 + "`",
          ["x" * 80, "x" * 20]),
+        ("a line of exactly 80 columns stays whole",
+         A * 40,
+         [A * 40]),
+        ("code of exactly two lines fills both, and the prose starts the next",
+         "`" + "x" * 160 + "`と書きます。",
+         ["x" * 80, "x" * 80, "と書きます。"]),
+        ("a mark after code cut across lines takes the code's last character along",
+         "`" + "x" * 80 + "`、です。",
+         ["x" * 79, "x、です。"]),
     ]
 
     def test_paragraphs(self):
@@ -91,6 +100,11 @@ class TheGuide(unittest.TestCase):
         with open(README, encoding="utf-8") as f:
             markdown = f.read()
         self.assertEqual(guide.layout_faults(markdown, "1.0", guide.convert(markdown, "1.0")), [])
+
+    def test_a_line_as_wide_as_notepad_is_no_fault(self):
+        self.assertEqual(guide.layout_faults(A * 40, "1.0", A * 40 + "\n"), [])
+        self.assertEqual(guide.layout_faults(A * 40 + "x", "1.0", A * 40 + "x\n"),
+                         [f"wider than 80 columns: {A * 40}x"])
 
     def test_the_rules_catch_a_faulty_layout(self):
         markdown = "「ファイルを選択」を押します。`abc`と書きます。"
