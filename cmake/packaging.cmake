@@ -98,13 +98,8 @@ if(man_page STREQUAL man_source)
   message(FATAL_ERROR "cubicfit.1: no title line to put the version in")
 endif()
 file(WRITE ${CMAKE_BINARY_DIR}/doc/cubicfit.1 "${man_page}")
-# The changelog is history, each entry with its own version; its newest must
-# be this one's.
-file(STRINGS packaging/changelog newest LIMIT_COUNT 1)
-if(NOT newest MATCHES "^cubicfit \\(${PROJECT_VERSION}\\) ")
-  message(FATAL_ERROR "packaging/changelog: its newest entry, \"${newest}\", is not "
-          "for version ${PROJECT_VERSION}: add an entry for it at the top")
-endif()
+include(cmake/changelog.cmake)
+check_changelog(packaging/changelog ${PROJECT_VERSION})
 configure_file(packaging/changelog ${CMAKE_BINARY_DIR}/doc/changelog COPYONLY)
 foreach(doc cubicfit.1 changelog)
   add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/doc/${doc}.gz
