@@ -292,6 +292,10 @@ const AgreementCase agreement_cases[] = {
     {"the sign of a not-a-number", "-nan\t-nan\n", "nan\tnan\n", one_unit,
      false},
     {"other decimals", "0.10\n", "0.1\n", one_unit, false},
+    // One unit is one of each number's own last decimal.
+    {"one unit of the first decimal", "0.1\n", "0.2\n", one_unit, true},
+    {"one unit of another decimal", "0.01\n", "0.1\n", one_unit, false},
+    {"two units across zero", "-0.01\n", "0.01\n", one_unit, false},
     {"other words", "x^3\n", "x^2\n", one_unit, false},
     {"a missing line", "1.00\n2.00\n", "1.00\n", one_unit, false},
     {"a missing word", "1.00 2.00\n", "1.00\n", one_unit, false},
