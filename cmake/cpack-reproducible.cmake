@@ -1,7 +1,14 @@
-# Read by cpack before it makes a package: the same commit packs to the
-# same bytes wherever and whenever it is built.  Every time stamp in the
-# archives (and the one strip writes into a Windows program) is the last
-# commit's time, after Debian's reproducible-builds rules, read as UTC.
+# Read by cpack before it makes a package.  Every package carries the
+# browser page, whatever tree makes it.
+if(NOT CPACK_CUBICFIT_PAGE)
+  message(FATAL_ERROR "the packages carry the browser page: configure with "
+                      "CUBICFIT_PAGE on, as the packaging presets do")
+endif()
+
+# The same commit packs to the same bytes wherever and whenever it is
+# built.  Every time stamp in the archives (and the one strip writes into
+# a Windows program) is the last commit's time, after Debian's
+# reproducible-builds rules, read as UTC.
 if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
   execute_process(
     COMMAND git -C "${CPACK_CUBICFIT_SOURCE_DIR}" log -1 --format=%ct

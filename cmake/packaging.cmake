@@ -33,6 +33,8 @@ option(CUBICFIT_PAGE "Install the browser page, built with emscripten"
 set(CUBICFIT_PAGE_TREE ${PROJECT_SOURCE_DIR}/build/page CACHE PATH
     "Build tree of the browser page for the packages (the page preset's)")
 set(page_file ${CUBICFIT_PAGE_TREE}/cubicfit.html)
+# cpack refuses to make a package without it (cmake/cpack-reproducible.cmake).
+set(CPACK_CUBICFIT_PAGE ${CUBICFIT_PAGE})
 if(CUBICFIT_PAGE)
   add_custom_target(web_page ALL
     COMMAND ${CMAKE_COMMAND} -DSOURCE=${PROJECT_SOURCE_DIR} -DPRESET=page
