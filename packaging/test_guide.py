@@ -1,11 +1,14 @@
 #!/usr/bin/env python3
 """Tests of guide.py: its layout rules on small paragraphs whose break
-falls where a rule decides, and on the guide it makes of README.ja.md.
+falls where a rule decides, and on the guide it makes of README.ja.md;
+the checks of those rules on small guides; the script as the build runs it.
 
     test_guide.py README.ja.md
 """
 import os
+import subprocess
 import sys
+import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -74,6 +77,30 @@ class LineBreaks(unittest.TestCase):
         ("a mark after code cut across lines takes the code's last character along",
          "`" + "x" * 80 + "`、です。",
          ["x" * 79, "x、です。"]),
+        ("code wider than a line is cut after the last blank that fits",
+         "`" + " ".join(["words"] * 20) + "`",
+         [" ".join(["words"] * 13), " ".join(["words"] * 7)]),
+        ("code whose only blank is its first is cut where the line ends",
+         "` " + "x" * 100 + "`",
+         [" " + "x" * 79, "x" * 21]),
+        ("a blank that ends a full line is dropped, and wide code starts the next",
+         A * 40 + " `" + "x" * 100 + "`",
+         [A * 40, "x" * 80, "x" * 20]),
+        ("code wider than two lines in a list item keeps the item's indent",
+         "- `" + "x" * 200 + "`",
+         ["・" + "x" * 78, "  " + "x" * 78, "  " + "x" * 44]),
+        ("short bracketed ASCII stays whole",
+         A * 38 + "[0, 1]の",
+         [A * 38, "[0, 1]の"]),
+        ("a product's name of two words stays whole",
+         A * 36 + "Firefox ESRで",
+         [A * 36, "Firefox ESRで"]),
+        ("a signed number stays with its unit",
+         A * 37 + "-64 KiBまで",
+         [A * 37, "-64 KiBまで"]),
+        ("<版> is the version",
+         "`cubicfit-<版>-win64.zip`を展開します。",
+         ["cubicfit-1.0-win64.zip を展開します。"]),
     ]
 
     def test_paragraphs(self):
@@ -91,6 +118,13 @@ class Blocks(unittest.TestCase):
         self.assertEqual(laid_out("| 項目 | 意味 |\n|---|---|\n| `" + A * 45 + "` | い |\n"),
                          ["● " + A * 38, "  " + A * 7, "  意味：い"])
 
+    def test_headings_are_underlined(self):
+        self.assertEqual(laid_out("## 使い方\n\n本文。\n"), ["使い方", "------", "", "本文。"])
+
+    def test_list_items_keep_their_depth_and_numbers(self):
+        self.assertEqual(laid_out("- 一つ目\n  - 入れ子\n- 二つ目\n\n1. 手順\n2. 次\n"),
+                         ["・一つ目", "  ・入れ子", "・二つ目", "", "1. 手順", "2. 次"])
+
     def test_code_blocks_have_their_tabs_expanded(self):
         self.assertEqual(laid_out("```\n 0.00\t 1.10\t\n```\n"), ["   0.00    1.10"])
 
@@ -101,10 +135,24 @@ class TheGuide(unittest.TestCase):
             markdown = f.read()
         self.assertEqual(guide.layout_faults(markdown, "1.0", guide.convert(markdown, "1.0")), [])
 
-    def test_a_line_as_wide_as_notepad_is_no_fault(self):
-        self.assertEqual(guide.layout_faults(A * 40, "1.0", A * 40 + "\n"), [])
-        self.assertEqual(guide.layout_faults(A * 40 + "x", "1.0", A * 40 + "x\n"),
-                         [f"wider than 80 columns: {A * 40}x"])
+    # The README, a guide made of it by hand, and the faults of that guide.
+    rules = [
+        (A * 40, A * 40, []),
+        (A * 40 + "x", A * 40 + "x", [f"wider than 80 columns: {A * 40}x"]),
+        ("a\tb", "a\tb", ["a tab: a\tb"]),
+        ("t⁴とt²", "t⁴とt²", ["a superscript Notepad's fonts lack: t⁴とt²"]),
+        ("あ（い）", "あ（\nい）", ["ends with （: あ（"]),
+        ("`NA`と書く", "NAと書く", []),
+        ("`abc`と書く", "abcと書く", ["code run into the prose: abcと書く"]),
+        ("```\nabc\n```\n`abc`と書く", "  abc\n\nabcと書く", ["code run into the prose: abcと書く"]),
+        ("`cubicfit-<版>-win64.zip`を展開", "cubicfit-1.0-\nwin64.zip を展開",
+         ["cut across lines: cubicfit-1.0-win64.zip"]),
+    ]
+
+    def test_each_rule_of_the_layout(self):
+        for markdown, laid, faults in self.rules:
+            with self.subTest(laid):
+                self.assertEqual(guide.layout_faults(markdown, "1.0", laid), faults)
 
     def test_the_rules_catch_a_faulty_layout(self):
         markdown = "「ファイルを選択」を押します。`abc`と書きます。"
@@ -113,6 +161,41 @@ class TheGuide(unittest.TestCase):
                          ["code run into the prose: ルを選択」を押します。abcと書きます",
                           "cut across lines: 「ファイルを選択」",
                           "starts with 。: 。"])
+
+
+
+class Script(unittest.TestCase):
+    def make(self, markdown):
+        """guide.py run on a README: its status, what it said, and the guide
+        it wrote (None: none)."""
+        with tempfile.TemporaryDirectory() as scratch:
+            readme, made = os.path.join(scratch, "README.ja.md"), os.path.join(scratch, "guide.txt")
+            with open(readme, "w", encoding="utf-8") as f:
+                f.write(markdown)
+            ran = subprocess.run([sys.executable, guide.__file__, "--version", "1.0", readme, made],
+                                 capture_output=True, text=True)
+            if not os.path.exists(made):
+                return ran.returncode, ran.stderr, None
+            with open(made, "rb") as f:
+                return ran.returncode, ran.stderr, f.read()
+
+    def test_the_guide_has_a_byte_order_mark_and_windows_line_ends(self):
+        title = "cubicfit 1.0（Windows版） はじめにお読みください"
+        self.assertEqual(self.make("本文。\n"),
+                         (0, "", f"\ufeff{title}\r\n{'=' * 48}\r\n\r\n本文。\r\n".encode("utf-8")))
+
+    # READMEs whose guide breaks a rule of its lines, and one of the
+    # README's pieces, and the faults the script names.
+    faulty = [
+        ("```\n" + "x" * 90 + "\n```\n", ["wider than 80 columns:   " + "x" * 90]),
+        ("`abc`と書きます。\n\n```\nabcと書く\n```\n", ["code run into the prose: abcと書く"]),
+    ]
+
+    def test_a_guide_that_breaks_a_rule_is_not_written(self):
+        for markdown, faults in self.faulty:
+            with self.subTest(faults[0]):
+                self.assertEqual(self.make(markdown),
+                                 (1, "the guide breaks its layout's rules:\n" + "\n".join(faults) + "\n", None))
 
 
 if __name__ == "__main__":
