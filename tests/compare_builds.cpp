@@ -283,6 +283,9 @@ const AgreementCase agreement_cases[] = {
      formula(" 0.00 x^3 -  0.00 x^2 +  5.00 x^1 +  1.00 x^0 \n"),
      formula("-0.01 x^3 +  0.00 x^2 +  5.00 x^1 +  1.00 x^0 \n"), one_unit,
      true},
+    {"a formula line against its numbers alone",
+     formula(" 0.46 x^3 -  1.68 x^2 +  6.22 x^1 +  0.00 x^0 \n"),
+     "0.46 -1.68 6.22 0.00\n", one_unit, false},
     {"a formula line's term two units off",
      formula(" 0.46 x^3 -  1.68 x^2 +  6.22 x^1 -  0.02 x^0 \n"),
      formula(" 0.46 x^3 -  1.68 x^2 +  6.24 x^1 -  0.02 x^0 \n"), one_unit,
@@ -556,6 +559,7 @@ TEST(BuildsAgree, ReadTheSpellingsAsTheManualsSay) {
     ASSERT_NE(at, head.end()) << "no column \"" << column << "\"";
     const size_t k = static_cast<size_t>(at - head.begin());
     std::vector<std::string> sets;
+    std::vector<std::string> manual_says;  // the column's cell of each row
     for (size_t r = 1; r < table.size(); ++r) {
       const std::string &spelling = table[r].front();
       ASSERT_TRUE(spelling.size() > 2 && spelling.front() == '`' &&
@@ -564,20 +568,22 @@ TEST(BuildsAgree, ReadTheSpellingsAsTheManualsSay) {
                      " 1.10 2.30 3.20 4.10 5.00\n"
                      "0.00 1.60 2.10 1.90 2.30 3.40\n"
                      "0.0 0.2 0.4 0.6 0.8 1.0\n");
+      manual_says.push_back(k < table[r].size() ? table[r][k] : "");
     }
-    const std::vector<Outcome> runs = run_each(program_under_test(), sets);
-    for (size_t i = 0; i < sets.size(); ++i) {
-      const std::string report = runs[i].report.value_or("");
+    // What the build does with each, in the same words: a run left out
+    // is a cell missing.
+    std::vector<std::string> build_does;
+    for (const Outcome &run : run_each(program_under_test(), sets)) {
+      const std::string report = run.report.value_or("");
       // The echo of x is the report's second line; its first field.
       const size_t line = report.find('\n') + 1;
       const std::string first =
           report.substr(line, report.find('\t', line) - line);
-      const std::string seen =
-          "`" + first + (runs[i].status == 0 ? manual.read : manual.not_read);
-      EXPECT_EQ(k < table[i + 1].size() ? table[i + 1][k] : "", seen)
-          << manual.heading << ", row " << table[i + 1].front() << ", column "
-          << column;
+      build_does.push_back("`" + first +
+                           (run.status == 0 ? manual.read : manual.not_read));
     }
+    EXPECT_EQ(build_does, manual_says)
+        << manual.heading << ", column " << column << ", row by row";
   }
 }
 
