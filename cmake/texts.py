@@ -16,7 +16,7 @@ that the program does not write (a path, a file name or a placeholder,
 with any of < > \\ % . /, is not taken for a quote of the program), and
 one that writes a version out by hand
 (cubicfit-1.0-...): the version's home is project() in CMakeLists.txt, and
-the documents say <version> (<版> in Japanese), which the packages' copies
+the documents say <version> (<バージョン> in Japanese), which the packages' copies
 get filled in.
 
 The page reads the same file (web/build_page.py).
@@ -146,7 +146,7 @@ def main(argv):
                         print(f"{path}:{number}: `{quoted}` is not what the program says (src/texts.json)")
                         status = 1
                 if re.search(r"cubicfit[-_]\d", line):
-                    print(f"{path}:{number}: a version written by hand; write <version> (<版>)")
+                    print(f"{path}:{number}: a version written by hand; write <version> (<バージョン>)")
                     status = 1
             if wanted is None:
                 print(f"{path}: no messages table where cmake/texts.py looks for one")

@@ -268,8 +268,8 @@ def table(rows):
 
 
 def convert(markdown, version):
-    # The README says <版> where the guide names the version.
-    markdown = markdown.replace("<版>", version)
+    # The README says <バージョン> where the guide names the version.
+    markdown = markdown.replace("<バージョン>", version)
     title = f"cubicfit {version}（Windows版）はじめにお読みください"
     out = [title, "=" * columns(title), ""]
     lines = markdown.splitlines()
@@ -370,7 +370,7 @@ def layout_faults(markdown, version, guide):
         if line and line[-1] in NO_END:
             faults.append(f"ends with {line[-1]}: {line}")
     joined = "".join(line.strip(" ") for line in lines)
-    readme = list(prose_lines(markdown.replace("<版>", version)))
+    readme = list(prose_lines(markdown.replace("<バージョン>", version)))
     # Words the README writes both as code and in the prose (cubicfit)
     # cannot tell where the code went.
     prose = CODE.sub(" ", "\n".join(readme))
