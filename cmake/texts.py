@@ -139,7 +139,10 @@ def main(argv):
         status = 0
         said = [*texts["texts"].values(), *(console_line(texts, line) for line in texts["lines"])]
         for path, lines, wanted in documents(source, texts):
-            for number, line in enumerate(lines, 1):
+            # write judges the quotes of the document as it leaves it, so
+            # that an edited message's old table fails nothing.
+            judged = wanted if argv[1] == "write" and wanted is not None else lines
+            for number, line in enumerate(judged, 1):
                 for quoted in re.findall(r"`([^`]*)`", line):
                     japanese = re.search(r"[\u3040-\u30ff\u4e00-\u9fff]", quoted)
                     if japanese and not re.search(r"[<>\\%./]", quoted) and not any(quoted in s for s in said):
