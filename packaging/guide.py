@@ -388,10 +388,9 @@ def layout_faults(markdown, version, guide):
                 faults.append(f"a full-width bracket in code: {piece}")
             if piece.startswith(" ") and not any(f"「{piece}」" in line for line in lines):
                 faults.append(f"code that starts with a blank, not in 「」: {piece}")
-            if columns(piece) > WIDTH - 8:
-                for sentence in re.findall(r"[^。]+。", piece):
-                    if columns(sentence) <= WIDTH - 8 and not any(sentence in line for line in lines):
-                        faults.append(f"cut inside a sentence: {sentence}")
+            for sentence in re.findall(r"[^。]+。", piece):
+                if columns(sentence) <= WIDTH - 8 and not any(sentence in line for line in lines):
+                    faults.append(f"cut inside a sentence: {sentence}")
             if len(piece) < 3 or piece.strip() != piece or piece in prose:
                 continue
             for line in lines:

@@ -126,6 +126,24 @@ class Words(unittest.TestCase):
         ("code that starts with a blank is set in 「」",
          "最高次の項では`  nan`）。",
          ["最高次の項では「  nan」）。"]),
+        ("a message is cut after its 。 even where that leaves two characters",
+         "`い。" + "う" * 45 + "`",
+         ["い。", "う" * 40, "う" * 5]),
+        ("a piece cut into four lines",
+         "`" + "x" * 280 + "`",
+         ["x" * 80, "x" * 80, "x" * 80, "x" * 40]),
+        ("a list item's number keeps a piece beside it",
+         "10. " + "a" * 74 + " bc",
+         ["10. " + "a" * 74, "   bc"]),
+        ("a short last line takes its piece from the line just before it",
+         A * 80 + "す。",
+         [A * 40, A * 39, "あす。"]),
+        ("pieces moved down keep the blank between them",
+         "a" * 39 + " " + "b" * 38 + " cd",
+         ["a" * 39, "b" * 38 + " cd"]),
+        ("a short last line stays where the piece before would not fit beside it",
+         "a " + "x" * 78 + " bc",
+         ["a " + "x" * 78, "bc"]),
     ]
 
     def test_paragraphs(self):
@@ -136,6 +154,12 @@ class Words(unittest.TestCase):
     def test_the_title_has_no_blank_beside_its_brackets(self):
         self.assertEqual(guide.convert("", "1.0").splitlines()[0],
                          "cubicfit 1.0（Windows版）はじめにお読みください")
+
+
+class NoFalseFaults(unittest.TestCase):
+    def test_a_sentence_too_wide_for_a_line_with_its_mark_may_be_cut(self):
+        markdown = "| 項目 | 意味 |\n|---|---|\n| `" + A * 39 + "。" + "い" * 5 + "。` | う |\n"
+        self.assertEqual(guide.layout_faults(markdown, "1.0", guide.convert(markdown, "1.0")), [])
 
 
 class Faults(unittest.TestCase):
