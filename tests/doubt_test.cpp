@@ -3,7 +3,7 @@
 // so the true least-squares fit is that cubic, worked by hand; the
 // coefficients handed to doubt_fit are that cubic moved by a known number
 // of units of the printed numbers.  In the second the samples are not on a
-// cubic, and the fit handed over is their exact least-squares fit.
+// cubic, and the fit handed over is their exact least-squares fit, rounded.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -31,8 +31,8 @@ constexpr double falling_line[n_coef] = {1, -1, 0, 0};
 constexpr double cube_less_square[n_coef] = {0, 0, -1, 1};
 
 // Chebyshev's T3(z) = 4z^3 - 3z, at most 1 in magnitude on [-1, 1] and
-// 2.0848 at z = 1.10526 (0.05 beyond a half-width of 0.475), its
-// coefficients in powers of z; and the hump 1 - z^2.
+// 2.0848 at z = 1.10526 (0.05 beyond a half-width of 0.475), the hump
+// 1 - z^2, and z^2, each as its coefficients in powers of z.
 constexpr double chebyshev3[n_coef] = {0, -3, 0, 4};
 constexpr double hump[n_coef] = {1, 0, -1, 0};
 constexpr double square[n_coef] = {0, 0, 1, 0};
@@ -273,6 +273,11 @@ const SampledCase sampled_cases[] = {
      {-65561.311, -64359.432, -65353.81, -65759.489, -65849.778, -65644.872},
      {-65044.5364961075, 19778.46024371236, -4504997.308146511,
       75740867.65114997}},
+    {"within 10 000 of -65 000",
+     {0.0012, 0.0414, 0.0461, 0.0479, 0.0497, 0.052},
+     {-59564.843, -73805.079, -65816.061, -63114.231, -56145.137, -55305.078},
+     {-54254.960734800385, -4593811.531124221, 142818406.43591982,
+      -1048798614.1064796}},
 };
 
 TEST(DoubtFit, TrustsTheExactFitOfValuesWhoseTermsCancel) {
