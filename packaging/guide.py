@@ -16,7 +16,8 @@ the English README are left out.
 
 Lines break only between pieces that must stay whole: a code span (set
 apart from the prose by blanks, or put in 「」 where it starts with a
-blank, which would run into the guide's own), a quoted name or a menu path
+blank, which would run into the guide's own, or holds a run of blanks),
+a quoted name or a menu path
 (「…」→「…」), a product with its version (Windows 11), a range (t = 20～25),
 a number with its unit (64 KiB, 16進数), a word (a run of ASCII, katakana
 and kanji: cubicfit, エクスプローラー, コマンド プロンプト, 最小2乗法,
@@ -227,13 +228,21 @@ def full_width_mark(ch):
     return unicodedata.east_asian_width(ch) in "WF" and unicodedata.category(ch)[0] == "P"
 
 
+def bracketed(code):
+    """Whether a code span goes in 「」: where it starts with a blank, which
+    would run into the guide's own, or holds a run of blanks, which the
+    prose's blanks around it would make look like one more."""
+    return code.startswith(" ") or "  " in code
+
+
 def inline_apart(text):
     """inline(text) with a blank between each code span and the prose
-    around it, except beside a blank, a bracket or a full-width mark."""
+    around it, except beside a blank, a bracket or a full-width mark, and
+    a code span that bracketed() names in 「」."""
     parts = inline(text)
     out = []
     for k, (kind, chunk) in enumerate(parts):
-        if kind == "code" and chunk.startswith(" "):
+        if kind == "code" and bracketed(chunk):
             out.append((kind, f"「{chunk}」"))
         elif kind == "code":
             before = out[-1][1][-1:] if out and out[-1][1] else ""
@@ -345,7 +354,8 @@ def layout_faults(markdown, version, guide):
     one or two characters; a blank beside a full-width bracket; a piece of
     the README that must stay whole cut across lines, or a long message cut
     inside a sentence; code of three characters or more run into the
-    Japanese prose, and code that starts with a blank not set in 「」; in
+    Japanese prose, and code that starts with a blank or holds a run of
+    blanks not set in 「」; in
     the README, a double blank line and a full-width bracket in code."""
     faults = []
     lines = guide.splitlines()
@@ -386,8 +396,9 @@ def layout_faults(markdown, version, guide):
             piece = m.group(1)
             if re.search("[（）「」]", piece):
                 faults.append(f"a full-width bracket in code: {piece}")
-            if piece.startswith(" ") and not any(f"「{piece}」" in line for line in lines):
-                faults.append(f"code that starts with a blank, not in 「」: {piece}")
+            if bracketed(piece) and not any(f"「{piece}」" in line for line in lines):
+                kind = "starts with a blank" if piece.startswith(" ") else "holds a run of blanks"
+                faults.append(f"code that {kind}, not in 「」: {piece}")
             for sentence in re.findall(r"[^。]+。", piece):
                 if columns(sentence) <= WIDTH - 8 and not any(sentence in line for line in lines):
                     faults.append(f"cut inside a sentence: {sentence}")
