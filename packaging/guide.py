@@ -74,9 +74,9 @@ def powers(text):
 PRODUCTS = ["Firefox ESR", "GNU Octave", "Microsoft Edge", "Google Chrome"]
 VERSIONED = re.compile(r"(?<![A-Za-z])([A-Za-z][A-Za-z+]*) (\d+(?:\.\d+)*)(?![0-9.])")
 # A number and its unit, as one piece: 64 KiB, 100ミリ秒, 16進数, 第6位,
-# 2の−50乗.
-UNITS = ("ミリ秒|秒|進数|個目|個|桁|行目|行|列目|列|回|種類|文字|乗|番目|位|"
-         "年|月|日|時間|分|倍|つ|段|点|件|KiB|MiB|KB|MB|GB|ms")
+# 20桁目, 2か所, 2通り, 2の−50乗.
+UNITS = ("ミリ秒|秒|進数|個目|個|桁目|桁|行目|行|列目|列|回|種類|文字|乗|番目|位|"
+         "年|月|日|時間|分|倍|つ|段|点|件|か所|通り|KiB|MiB|KB|MB|GB|ms")
 NUMBER = re.compile(rf"[0-9A-Za-z]+の−?[0-9]+乗|第?[0-9]+(?:[.,][0-9]+)*(?: ?(?:{UNITS}))")
 # A quoted name, or a menu path of them: 「ファイル」→「名前を付けて保存」.
 QUOTED = re.compile(r"「[^「」]*」(?:→「[^「」]*」)*")
@@ -330,7 +330,7 @@ def convert(markdown, version):
 # numbers with their units, katakana words and the Windows terms.
 CODE = re.compile(r"`([^`]+)`")
 WHOLE = [CODE, QUOTED, re.compile(r"Windows \d+|gnuplot \d+"), RANGE,
-         re.compile(r"\d+ (?:KiB|MB)|\d+(?:ミリ秒|進数)"),
+         re.compile(r"\d+ (?:KiB|MB)|\d+(?:ミリ秒|進数|桁目|か所|通り)"),
          re.compile(f"[{KATAKANA}]+(?: [{KATAKANA}]+)*"), re.compile("|".join(TERMS))]
 # Kana and kanji, the list mark ・ aside.
 JAPANESE = re.compile(r"[\u3041-\u309f\u30a0-\u30fa\u30fc-\u30ff\u4e00-\u9fff]")
