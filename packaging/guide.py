@@ -25,8 +25,8 @@ and kanji: cubicfit, エクスプローラー, コマンド プロンプト, 最
 line (、。」）…) or end one (「（…) is glued to its neighbour, so that the
 rules of JIS X 4051 hold for whole pieces.  A piece wider than a line is
 cut after its last 。 that fits, else its last 、, else its last blank.  A
-paragraph's last line is never one or two characters: pieces move down to
-it from the line before.  layout_faults checks the made guide against
+paragraph's last line is never one or two characters, nor one with the
+marks that close it (ん）。): pieces move down to it from the line before.  layout_faults checks the made guide against
 those rules and the README; the guide is not written when it finds a
 fault.
 """
@@ -40,6 +40,15 @@ TAB = 8
 # Characters that may not start a line, and that may not end one.
 NO_START = set("、。，．）」』】〕・：；？！ー…ぁぃぅぇぉっゃゅょゎァィゥェォッャュョヮヵヶ")
 NO_END = set("（「『【〔")
+# The marks that close a sentence or a bracket, which a short line's
+# characters do not count.
+CLOSING = "、。，．）」』】〕：；？！"
+
+
+def short(text):
+    """Whether a line's text is too short to stand as a paragraph's last:
+    one or two characters, or one with the marks that close it (ん）。)."""
+    return len(text) < 3 or len(text.rstrip(CLOSING)) < 2
 
 
 def columns(text):
@@ -191,7 +200,7 @@ def shown(prefix, row):
 
 def wrap(parts, first, rest):
     """Lines of at most WIDTH columns, starting with `first`, then `rest`,
-    broken only between pieces, the last of three characters or more."""
+    broken only between pieces, the last not short()."""
     rows = [(first, [])]  # each line's prefix and pieces
     for piece in pieces(parts):
         prefix, row = rows[-1]
@@ -210,9 +219,9 @@ def wrap(parts, first, rest):
                 prefix, row = rows[-1]
             piece = cut[-1]
         row.append(piece)
-    # A last line of one or two characters takes pieces from the line
+    # A short() last line takes pieces from the line
     # before, as long as both keep a piece and the width.
-    while len(rows) > 1 and len("".join(rows[-1][1]).strip(" ")) < 3:
+    while len(rows) > 1 and short("".join(rows[-1][1]).strip(" ")):
         (above, before), (prefix, row) = rows[-2], rows[-1]
         while len(before) > 1 and before[-1] == " ":
             row.insert(0, before.pop())
@@ -351,7 +360,7 @@ def layout_faults(markdown, version, guide):
     a line wider than Notepad or holding a tab or a superscript that its
     fonts lack; a line that starts or ends with a character Japanese does
     not let start or end one (a list's ・ aside); a paragraph's last line of
-    one or two characters; a blank beside a full-width bracket; a piece of
+    one or two characters, or one and its closing marks; a blank beside a full-width bracket; a piece of
     the README that must stay whole cut across lines, or a long message cut
     inside a sentence; code of three characters or more run into the
     Japanese prose, and code that starts with a blank or holds a run of
@@ -360,7 +369,7 @@ def layout_faults(markdown, version, guide):
     faults = []
     lines = guide.splitlines()
     for above, line in zip([""] + lines, lines):
-        if above.strip() and len(line.strip()) <= 2 and JAPANESE.search(line):
+        if above.strip() and short(line.strip()) and JAPANESE.search(line):
             faults.append(f"a last line of one or two characters: {line}")
         if re.search(f"[）」] (?={JAPANESE.pattern})|(?<={JAPANESE.pattern}) [（「]", line):
             faults.append(f"a blank beside a full-width bracket: {line}")
