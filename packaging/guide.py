@@ -16,7 +16,8 @@ the English README are left out.
 
 Lines break only between pieces that must stay whole: a code span (set
 apart from the prose by blanks, or put in 「」 where it starts with a
-blank, which would run into the guide's own), a quoted name or a menu path
+blank, which would run into the guide's own, or holds a run of blanks),
+a quoted name or a menu path
 (「…」→「…」), a product with its version (Windows 11), a range (t = 20～25),
 a number with its unit (64 KiB, 16進数), a word (a run of ASCII, katakana
 and kanji: cubicfit, エクスプローラー, コマンド プロンプト, 最小2乗法,
@@ -24,8 +25,8 @@ and kanji: cubicfit, エクスプローラー, コマンド プロンプト, 最
 line (、。」）…) or end one (「（…) is glued to its neighbour, so that the
 rules of JIS X 4051 hold for whole pieces.  A piece wider than a line is
 cut after its last 。 that fits, else its last 、, else its last blank.  A
-paragraph's last line is never one or two characters: pieces move down to
-it from the line before.  layout_faults checks the made guide against
+paragraph's last line is never one or two characters, nor one with the
+marks that close it (ん）。): pieces move down to it from the line before.  layout_faults checks the made guide against
 those rules and the README; the guide is not written when it finds a
 fault.
 """
@@ -39,6 +40,15 @@ TAB = 8
 # Characters that may not start a line, and that may not end one.
 NO_START = set("、。，．）」』】〕・：；？！ー…ぁぃぅぇぉっゃゅょゎァィゥェォッャュョヮヵヶ")
 NO_END = set("（「『【〔")
+# The marks that close a sentence or a bracket, which a short line's
+# characters do not count.
+CLOSING = "、。，．）」』】〕：；？！"
+
+
+def short(text):
+    """Whether a line's text is too short to stand as a paragraph's last:
+    one or two characters, or one with the marks that close it (ん）。)."""
+    return len(text) < 3 or len(text.rstrip(CLOSING)) < 2
 
 
 def columns(text):
@@ -73,9 +83,9 @@ def powers(text):
 PRODUCTS = ["Firefox ESR", "GNU Octave", "Microsoft Edge", "Google Chrome"]
 VERSIONED = re.compile(r"(?<![A-Za-z])([A-Za-z][A-Za-z+]*) (\d+(?:\.\d+)*)(?![0-9.])")
 # A number and its unit, as one piece: 64 KiB, 100ミリ秒, 16進数, 第6位,
-# 2の−50乗.
-UNITS = ("ミリ秒|秒|進数|個目|個|桁|行目|行|列目|列|回|種類|文字|乗|番目|位|"
-         "年|月|日|時間|分|倍|つ|段|点|件|KiB|MiB|KB|MB|GB|ms")
+# 20桁目, 2か所, 2通り, 2の−50乗.
+UNITS = ("ミリ秒|秒|進数|個目|個|桁目|桁|行目|行|列目|列|回|種類|文字|乗|番目|位|"
+         "年|月|日|時間|分|倍|つ|段|点|件|か所|通り|KiB|MiB|KB|MB|GB|ms")
 NUMBER = re.compile(rf"[0-9A-Za-z]+の−?[0-9]+乗|第?[0-9]+(?:[.,][0-9]+)*(?: ?(?:{UNITS}))")
 # A quoted name, or a menu path of them: 「ファイル」→「名前を付けて保存」.
 QUOTED = re.compile(r"「[^「」]*」(?:→「[^「」]*」)*")
@@ -190,7 +200,7 @@ def shown(prefix, row):
 
 def wrap(parts, first, rest):
     """Lines of at most WIDTH columns, starting with `first`, then `rest`,
-    broken only between pieces, the last of three characters or more."""
+    broken only between pieces, the last not short()."""
     rows = [(first, [])]  # each line's prefix and pieces
     for piece in pieces(parts):
         prefix, row = rows[-1]
@@ -209,9 +219,9 @@ def wrap(parts, first, rest):
                 prefix, row = rows[-1]
             piece = cut[-1]
         row.append(piece)
-    # A last line of one or two characters takes pieces from the line
+    # A short() last line takes pieces from the line
     # before, as long as both keep a piece and the width.
-    while len(rows) > 1 and len("".join(rows[-1][1]).strip(" ")) < 3:
+    while len(rows) > 1 and short("".join(rows[-1][1]).strip(" ")):
         (above, before), (prefix, row) = rows[-2], rows[-1]
         while len(before) > 1 and before[-1] == " ":
             row.insert(0, before.pop())
@@ -227,13 +237,21 @@ def full_width_mark(ch):
     return unicodedata.east_asian_width(ch) in "WF" and unicodedata.category(ch)[0] == "P"
 
 
+def bracketed(code):
+    """Whether a code span goes in 「」: where it starts with a blank, which
+    would run into the guide's own, or holds a run of blanks, which the
+    prose's blanks around it would make look like one more."""
+    return code.startswith(" ") or "  " in code
+
+
 def inline_apart(text):
     """inline(text) with a blank between each code span and the prose
-    around it, except beside a blank, a bracket or a full-width mark."""
+    around it, except beside a blank, a bracket or a full-width mark, and
+    a code span that bracketed() names in 「」."""
     parts = inline(text)
     out = []
     for k, (kind, chunk) in enumerate(parts):
-        if kind == "code" and chunk.startswith(" "):
+        if kind == "code" and bracketed(chunk):
             out.append((kind, f"「{chunk}」"))
         elif kind == "code":
             before = out[-1][1][-1:] if out and out[-1][1] else ""
@@ -321,7 +339,7 @@ def convert(markdown, version):
 # numbers with their units, katakana words and the Windows terms.
 CODE = re.compile(r"`([^`]+)`")
 WHOLE = [CODE, QUOTED, re.compile(r"Windows \d+|gnuplot \d+"), RANGE,
-         re.compile(r"\d+ (?:KiB|MB)|\d+(?:ミリ秒|進数)"),
+         re.compile(r"\d+ (?:KiB|MB)|\d+(?:ミリ秒|進数|桁目|か所|通り)"),
          re.compile(f"[{KATAKANA}]+(?: [{KATAKANA}]+)*"), re.compile("|".join(TERMS))]
 # Kana and kanji, the list mark ・ aside.
 JAPANESE = re.compile(r"[\u3041-\u309f\u30a0-\u30fa\u30fc-\u30ff\u4e00-\u9fff]")
@@ -342,15 +360,16 @@ def layout_faults(markdown, version, guide):
     a line wider than Notepad or holding a tab or a superscript that its
     fonts lack; a line that starts or ends with a character Japanese does
     not let start or end one (a list's ・ aside); a paragraph's last line of
-    one or two characters; a blank beside a full-width bracket; a piece of
+    one or two characters, or one and its closing marks; a blank beside a full-width bracket; a piece of
     the README that must stay whole cut across lines, or a long message cut
     inside a sentence; code of three characters or more run into the
-    Japanese prose, and code that starts with a blank not set in 「」; in
+    Japanese prose, and code that starts with a blank or holds a run of
+    blanks not set in 「」; in
     the README, a double blank line and a full-width bracket in code."""
     faults = []
     lines = guide.splitlines()
     for above, line in zip([""] + lines, lines):
-        if above.strip() and len(line.strip()) <= 2 and JAPANESE.search(line):
+        if above.strip() and short(line.strip()) and JAPANESE.search(line):
             faults.append(f"a last line of one or two characters: {line}")
         if re.search(f"[）」] (?={JAPANESE.pattern})|(?<={JAPANESE.pattern}) [（「]", line):
             faults.append(f"a blank beside a full-width bracket: {line}")
@@ -386,8 +405,9 @@ def layout_faults(markdown, version, guide):
             piece = m.group(1)
             if re.search("[（）「」]", piece):
                 faults.append(f"a full-width bracket in code: {piece}")
-            if piece.startswith(" ") and not any(f"「{piece}」" in line for line in lines):
-                faults.append(f"code that starts with a blank, not in 「」: {piece}")
+            if bracketed(piece) and not any(f"「{piece}」" in line for line in lines):
+                kind = "starts with a blank" if piece.startswith(" ") else "holds a run of blanks"
+                faults.append(f"code that {kind}, not in 「」: {piece}")
             for sentence in re.findall(r"[^。]+。", piece):
                 if columns(sentence) <= WIDTH - 8 and not any(sentence in line for line in lines):
                     faults.append(f"cut inside a sentence: {sentence}")
