@@ -45,13 +45,13 @@ if(CUBICFIT_PAGE)
     VERBATIM)
 endif()
 
-# The READMEs say <version> (<版> in Japanese) where the packages' copies
+# The READMEs say <version> (<バージョン> in Japanese) where the packages' copies
 # name the version, which they take from project().
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS README.md README.ja.md)
 foreach(readme README.md README.ja.md)
   file(READ ${readme} text)
   string(REPLACE "<version>" ${PROJECT_VERSION} text "${text}")
-  string(REPLACE "<版>" ${PROJECT_VERSION} text "${text}")
+  string(REPLACE "<バージョン>" ${PROJECT_VERSION} text "${text}")
   file(WRITE ${CMAKE_BINARY_DIR}/doc/${readme} "${text}")
 endforeach()
 

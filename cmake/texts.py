@@ -17,8 +17,8 @@ with any of < > \\ % . /, is not taken for a quote of the program), and
 one that writes a package's name with its version out by hand
 (cubicfit-1.0-win64, cubicfit_1.0_amd64.deb, cubicfit\\-1.0\\-win64 in
 the manual page): the version's home is project() in CMakeLists.txt, and
-the documents say <version> (<版> in Japanese), which the packages' copies
-get filled in.
+the documents say <version> (<バージョン> in Japanese), which the
+packages' copies get filled in.
 
 The page reads the same file (web/build_page.py).
 """
@@ -140,14 +140,17 @@ def main(argv):
         status = 0
         said = [*texts["texts"].values(), *(console_line(texts, line) for line in texts["lines"])]
         for path, lines, wanted in documents(source, texts):
-            for number, line in enumerate(lines, 1):
+            # write judges the quotes of the document as it leaves it, so
+            # that an edited message's old table fails nothing.
+            judged = wanted if argv[1] == "write" and wanted is not None else lines
+            for number, line in enumerate(judged, 1):
                 for quoted in re.findall(r"`([^`]*)`", line):
                     japanese = re.search(r"[\u3040-\u30ff\u4e00-\u9fff]", quoted)
                     if japanese and not re.search(r"[<>\\%./]", quoted) and not any(quoted in s for s in said):
                         print(f"{path}:{number}: `{quoted}` is not what the program says (src/texts.json)")
                         status = 1
                 if re.search(r"cubicfit(?:\\?-|_)\d", line):
-                    print(f"{path}:{number}: a version written by hand; write <version> (<版>)")
+                    print(f"{path}:{number}: a version written by hand; write <version> (<バージョン>)")
                     status = 1
             if wanted is None:
                 print(f"{path}: no messages table where cmake/texts.py looks for one")

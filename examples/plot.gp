@@ -10,7 +10,7 @@ if (!exists("out")) out = 'cubicfit.png'
 
 array V[18]
 n = 0
-# The mark that Notepad's "UTF-8 (BOM付き)" puts before the first number.
+# The mark that Notepad's "UTF-8 (BOM 付き)" puts before the first number.
 mark = "\357\273\277"
 marked(c) = c == 1 && column(0) == 0 && !valid(1) && strcol(1)[1:3] eq mark
 take(c) = (n = n + 1, V[n] = valid(c) ? column(c) : real(strcol(c)[4:]), 0)

@@ -15,13 +15,20 @@ indented with their tabs expanded.  Powers that Notepad's fonts lack (t⁰,
 the English README are left out.
 
 Lines break only between pieces that must stay whole: a code span (set
-apart from the prose by blanks), a quoted name (「…」), a product with its
-version (Windows 11), a number with its unit (64 KiB, 16進数), an ASCII
-word, or one Japanese character; a mark that may not start a line
-(、。」）…) or end one (「（…) is glued to its neighbour, so that the rules of
-JIS X 4051 hold for whole pieces.  layout_faults checks the made guide
-against those rules and the README; the guide is not written when it
-finds a fault.
+apart from the prose by blanks, or put in 「」 where it starts with a
+blank, which would run into the guide's own, or holds a run of blanks),
+a quoted name or a menu path
+(「…」→「…」), a product with its version (Windows 11), a range (t = 20～25),
+a number with its unit (64 KiB, 16進数), a word (a run of ASCII, katakana
+and kanji: cubicfit, エクスプローラー, コマンド プロンプト, 最小2乗法,
+終了コード), or one other Japanese character; a mark that may not start a
+line (、。」）…) or end one (「（…) is glued to its neighbour, so that the
+rules of JIS X 4051 hold for whole pieces.  A piece wider than a line is
+cut after its last 。 that fits, else its last 、, else its last blank.  A
+paragraph's last line is never one or two characters, nor one with the
+marks that close it (ん）。): pieces move down to it from the line before.  layout_faults checks the made guide against
+those rules and the README; the guide is not written when it finds a
+fault.
 """
 import argparse
 import os
@@ -33,6 +40,15 @@ TAB = 8
 # Characters that may not start a line, and that may not end one.
 NO_START = set("、。，．）」』】〕・：；？！ー…ぁぃぅぇぉっゃゅょゎァィゥェォッャュョヮヵヶ")
 NO_END = set("（「『【〔")
+# The marks that close a sentence or a bracket, which a short line's
+# characters do not count.
+CLOSING = "、。，．）」』】〕：；？！"
+
+
+def short(text):
+    """Whether a line's text is too short to stand as a paragraph's last:
+    one or two characters, or one with the marks that close it (ん）。)."""
+    return len(text) < 3 or len(text.rstrip(CLOSING)) < 2
 
 
 def columns(text):
@@ -67,11 +83,19 @@ def powers(text):
 PRODUCTS = ["Firefox ESR", "GNU Octave", "Microsoft Edge", "Google Chrome"]
 VERSIONED = re.compile(r"(?<![A-Za-z])([A-Za-z][A-Za-z+]*) (\d+(?:\.\d+)*)(?![0-9.])")
 # A number and its unit, as one piece: 64 KiB, 100ミリ秒, 16進数, 第6位,
-# 2の−50乗.
-UNITS = ("ミリ秒|秒|進数|個目|個|桁|行目|行|列目|列|回|種類|文字|乗|番目|位|"
-         "年|月|日|時間|分|倍|KiB|MiB|KB|MB|GB|ms")
+# 20桁目, 2か所, 2通り, 2の−50乗.
+UNITS = ("ミリ秒|秒|進数|個目|個|桁目|桁|行目|行|列目|列|回|種類|文字|乗|番目|位|"
+         "年|月|日|時間|分|倍|つ|段|点|件|か所|通り|KiB|MiB|KB|MB|GB|ms")
 NUMBER = re.compile(rf"[0-9A-Za-z]+の−?[0-9]+乗|第?[0-9]+(?:[.,][0-9]+)*(?: ?(?:{UNITS}))")
-QUOTED = re.compile(r"「[^「」]*」")
+# A quoted name, or a menu path of them: 「ファイル」→「名前を付けて保存」.
+QUOTED = re.compile(r"「[^「」]*」(?:→「[^「」]*」)*")
+# A range of numbers, with the variable it is of: t = 20～25, 0.05～1.05.
+RANGE = re.compile(r"(?:[A-Za-z] = )?[-−]?[0-9][0-9.]*～[-−]?[0-9][0-9.]*")
+KATAKANA = "ァ-ヺー"
+KANJI = "一-龯々〆ヶ"
+# Windows terms, as ../shared/docs-ja.md names them, which a line never cuts.
+TERMS = ("メモ帳", "エクスプローラー", "コマンド プロンプト", "PowerShell",
+         "フォルダー", "拡張子", "終了コード", "最小2乗法")
 
 KEEP = "\u00a0"  # a blank that is not a place to break
 
@@ -95,7 +119,13 @@ def protect(text):
     """Blanks that are not places to break marked as KEEP: inside short
     bracketed ASCII such as [0, 1] or (x, y), product names and versions,
     numbers and their units."""
-    text = re.sub(r"[\[(][ -~]{1,20}?[\])]", lambda m: m.group(0).replace(" ", KEEP), text)
+    text = re.sub(r"[\[(][ -~−]{1,20}?[\])]", lambda m: m.group(0).replace(" ", KEEP), text)
+    # Bytes in hexadecimal (EF BB BF).
+    text = re.sub(r"(?<![0-9A-Za-z])[0-9A-F]{2}(?: [0-9A-F]{2})+(?![0-9A-Za-z])", lambda m: m.group(0).replace(" ", KEEP), text)
+    # Katakana words that make one term (コマンド プロンプト), and a
+    # variable with its value (t = 0.2).
+    text = re.sub(f"(?<=[{KATAKANA}]) (?=[{KATAKANA}])", KEEP, text)
+    text = re.sub(r"(?<![A-Za-z])([A-Za-z]) = (?=[-−0-9(])", rf"\1{KEEP}={KEEP}", text)
     for name in PRODUCTS:
         text = text.replace(name, name.replace(" ", KEEP))
     text = VERSIONED.sub(lambda m: m.group(1) + KEEP + m.group(2), text)
@@ -103,9 +133,11 @@ def protect(text):
 
 
 # The pieces of prose, in the order they are tried at each place: a quoted
-# name, a number with its unit, a blank, an ASCII word (KEEP joining words
-# that belong together), any other single character.
-PIECE = re.compile(rf"{QUOTED.pattern}|{NUMBER.pattern}| |[!-~{KEEP}]+|.")
+# name or menu path, a range, a number with its unit, a blank, a word of
+# ASCII, katakana and kanji (KEEP joining words that belong together), any
+# other single character.
+PIECE = re.compile(rf"{QUOTED.pattern}|{RANGE.pattern.replace(' ', KEEP)}|{NUMBER.pattern}| "
+                   rf"|[!-~−{KEEP}{KATAKANA}{KANJI}]+|.")
 
 
 def raw_pieces(parts):
@@ -147,8 +179,12 @@ def hard_split(piece, room, later):
         fit = 0
         while fit < len(piece) and columns(piece[:fit + 1]) <= width:
             fit += 1
-        blank = piece.rfind(KEEP, 0, fit)
-        cut = blank + 1 if blank > 0 else fit
+        cut = fit
+        for mark in ("。", "、", KEEP):
+            at = piece.rfind(mark, 0, fit)
+            if at > 0:
+                cut = at + 1
+                break
         while 1 < cut < len(piece) and piece[cut] in NO_START:
             cut -= 1
         parts.append(piece[:cut].rstrip(KEEP))
@@ -156,29 +192,43 @@ def hard_split(piece, room, later):
     return parts + [piece]
 
 
+def shown(prefix, row):
+    """A line of the guide: its prefix and its pieces, without blanks at
+    either end."""
+    return (prefix + "".join(row).strip(" ")).rstrip()
+
+
 def wrap(parts, first, rest):
     """Lines of at most WIDTH columns, starting with `first`, then `rest`,
-    broken only between pieces."""
-    lines = []
-    line, bare = first, True  # bare: nothing after the line's prefix yet
+    broken only between pieces, the last not short()."""
+    rows = [(first, [])]  # each line's prefix and pieces
     for piece in pieces(parts):
-        if piece == " " and bare:
+        prefix, row = rows[-1]
+        if piece == " " and not row:
             continue
-        if columns(line + piece) > WIDTH and not bare:
-            lines.append(line.rstrip())
-            line, bare = rest, True
+        if columns(shown(prefix, row + [piece])) > WIDTH and row:
+            rows.append((rest, []))
+            prefix, row = rows[-1]
             if piece == " ":
                 continue
-        if columns(line + piece) > WIDTH:
-            cut = hard_split(piece, WIDTH - columns(line), WIDTH - columns(rest))
+        if columns(shown(prefix, row + [piece])) > WIDTH:
+            cut = hard_split(piece, WIDTH - columns(prefix), WIDTH - columns(rest))
             for part in cut[:-1]:
-                lines.append(line + part)
-                line = rest
+                row.append(part)
+                rows.append((rest, []))
+                prefix, row = rows[-1]
             piece = cut[-1]
-        line += piece
-        bare = False
-    lines.append(line.rstrip())
-    return [line.replace(KEEP, " ") for line in lines]
+        row.append(piece)
+    # A short() last line takes pieces from the line
+    # before, as long as both keep a piece and the width.
+    while len(rows) > 1 and short("".join(rows[-1][1]).strip(" ")):
+        (above, before), (prefix, row) = rows[-2], rows[-1]
+        while len(before) > 1 and before[-1] == " ":
+            row.insert(0, before.pop())
+        if len(before) < 2 or columns(shown(prefix, [before[-1]] + row)) > WIDTH:
+            break
+        row.insert(0, before.pop())
+    return [shown(prefix, row).replace(KEEP, " ") for prefix, row in rows]
 
 
 def full_width_mark(ch):
@@ -187,13 +237,23 @@ def full_width_mark(ch):
     return unicodedata.east_asian_width(ch) in "WF" and unicodedata.category(ch)[0] == "P"
 
 
+def bracketed(code):
+    """Whether a code span goes in 「」: where it starts with a blank, which
+    would run into the guide's own, or holds a run of blanks, which the
+    prose's blanks around it would make look like one more."""
+    return code.startswith(" ") or "  " in code
+
+
 def inline_apart(text):
     """inline(text) with a blank between each code span and the prose
-    around it, except beside a blank, a bracket or a full-width mark."""
+    around it, except beside a blank, a bracket or a full-width mark, and
+    a code span that bracketed() names in 「」."""
     parts = inline(text)
     out = []
     for k, (kind, chunk) in enumerate(parts):
-        if kind == "code":
+        if kind == "code" and bracketed(chunk):
+            out.append((kind, f"「{chunk}」"))
+        elif kind == "code":
             before = out[-1][1][-1:] if out and out[-1][1] else ""
             after = parts[k + 1][1][:1] if k + 1 < len(parts) else ""
             if before and before not in " ([" and not full_width_mark(before):
@@ -226,9 +286,9 @@ def table(rows):
 
 
 def convert(markdown, version):
-    # The README says <版> where the guide names the version.
-    markdown = markdown.replace("<版>", version)
-    title = f"cubicfit {version}（Windows版） はじめにお読みください"
+    # The README says <バージョン> where the guide names the version.
+    markdown = markdown.replace("<バージョン>", version)
+    title = f"cubicfit {version}（Windows版）はじめにお読みください"
     out = [title, "=" * columns(title), ""]
     lines = markdown.splitlines()
     i = 0
@@ -275,11 +335,12 @@ def convert(markdown, version):
 
 
 # Pieces of the README that the guide must keep on one line each: code
-# spans, quoted names, products with their versions, numbers with their
-# units.
+# spans, quoted names and menu paths, products with their versions, ranges,
+# numbers with their units, katakana words and the Windows terms.
 CODE = re.compile(r"`([^`]+)`")
-WHOLE = [CODE, QUOTED, re.compile(r"Windows \d+|gnuplot \d+"),
-         re.compile(r"\d+ (?:KiB|MB)|\d+(?:ミリ秒|進数)")]
+WHOLE = [CODE, QUOTED, re.compile(r"Windows \d+|gnuplot \d+"), RANGE,
+         re.compile(r"\d+ (?:KiB|MB)|\d+(?:ミリ秒|進数|桁目|か所|通り)"),
+         re.compile(f"[{KATAKANA}]+(?: [{KATAKANA}]+)*"), re.compile("|".join(TERMS))]
 # Kana and kanji, the list mark ・ aside.
 JAPANESE = re.compile(r"[\u3041-\u309f\u30a0-\u30fa\u30fc-\u30ff\u4e00-\u9fff]")
 
@@ -298,11 +359,23 @@ def layout_faults(markdown, version, guide):
     """What in the guide breaks its layout's rules, as a list of sentences:
     a line wider than Notepad or holding a tab or a superscript that its
     fonts lack; a line that starts or ends with a character Japanese does
-    not let start or end one (a list's ・ aside); a piece of the README
-    that must stay whole cut across lines; code of three characters or
-    more run into the Japanese prose."""
+    not let start or end one (a list's ・ aside); a paragraph's last line of
+    one or two characters, or one and its closing marks; a blank beside a full-width bracket; a piece of
+    the README that must stay whole cut across lines, or a long message cut
+    inside a sentence; code of three characters or more run into the
+    Japanese prose, and code that starts with a blank or holds a run of
+    blanks not set in 「」; in
+    the README, a double blank line and a full-width bracket in code."""
     faults = []
     lines = guide.splitlines()
+    for above, line in zip([""] + lines, lines):
+        if above.strip() and short(line.strip()) and JAPANESE.search(line):
+            faults.append(f"a last line of one or two characters: {line}")
+        if re.search(f"[）」] (?={JAPANESE.pattern})|(?<={JAPANESE.pattern}) [（「]", line):
+            faults.append(f"a blank beside a full-width bracket: {line}")
+    if "\n\n\n" in markdown:
+        at = markdown.index("\n\n\n")
+        faults.append(f"a double blank line in the README after: {markdown[:at].splitlines()[-1]}")
     for line in lines:
         body = line.lstrip(" ")
         if columns(line) > WIDTH:
@@ -316,7 +389,7 @@ def layout_faults(markdown, version, guide):
         if line and line[-1] in NO_END:
             faults.append(f"ends with {line[-1]}: {line}")
     joined = "".join(line.strip(" ") for line in lines)
-    readme = list(prose_lines(markdown.replace("<版>", version)))
+    readme = list(prose_lines(markdown.replace("<バージョン>", version)))
     # Words the README writes both as code and in the prose (cubicfit)
     # cannot tell where the code went.
     prose = CODE.sub(" ", "\n".join(readme))
@@ -330,6 +403,14 @@ def layout_faults(markdown, version, guide):
                     faults.append(f"cut across lines: {piece}")
         for m in CODE.finditer(source):
             piece = m.group(1)
+            if re.search("[（）「」]", piece):
+                faults.append(f"a full-width bracket in code: {piece}")
+            if bracketed(piece) and not any(f"「{piece}」" in line for line in lines):
+                kind = "starts with a blank" if piece.startswith(" ") else "holds a run of blanks"
+                faults.append(f"code that {kind}, not in 「」: {piece}")
+            for sentence in re.findall(r"[^。]+。", piece):
+                if columns(sentence) <= WIDTH - 8 and not any(sentence in line for line in lines):
+                    faults.append(f"cut inside a sentence: {sentence}")
             if len(piece) < 3 or piece.strip() != piece or piece in prose:
                 continue
             for line in lines:

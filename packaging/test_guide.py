@@ -39,8 +39,8 @@ class LineBreaks(unittest.TestCase):
          A * 38 + "64 KiBまで",
          [A * 38, "64 KiBまで"]),
         ("a mark that may not start a line takes the piece before it along",
-         A * 39 + "い。",
-         [A * 39, "い。"]),
+         A * 39 + "い。です",
+         [A * 39, "い。です"]),
         ("a closing bracket and a full stop go together with what they close",
          A * 38 + "（い）。",
          [A * 38, "（い）。"]),
@@ -80,9 +80,6 @@ class LineBreaks(unittest.TestCase):
         ("code wider than a line is cut after the last blank that fits",
          "`" + " ".join(["words"] * 20) + "`",
          [" ".join(["words"] * 13), " ".join(["words"] * 7)]),
-        ("code whose only blank is its first is cut where the line ends",
-         "` " + "x" * 100 + "`",
-         [" " + "x" * 79, "x" * 21]),
         ("a blank that ends a full line is dropped, and wide code starts the next",
          A * 40 + " `" + "x" * 100 + "`",
          [A * 40, "x" * 80, "x" * 20]),
@@ -98,8 +95,8 @@ class LineBreaks(unittest.TestCase):
         ("a signed number stays with its unit",
          A * 37 + "-64 KiBまで",
          [A * 37, "-64 KiBまで"]),
-        ("<版> is the version",
-         "`cubicfit-<版>-win64.zip`を展開します。",
+        ("<バージョン> is the version",
+         "`cubicfit-<バージョン>-win64.zip`を展開します。",
          ["cubicfit-1.0-win64.zip を展開します。"]),
     ]
 
@@ -129,6 +126,139 @@ class Blocks(unittest.TestCase):
         self.assertEqual(laid_out("```\n 0.00\t 1.10\t\n```\n"), ["   0.00    1.10"])
 
 
+class Words(unittest.TestCase):
+    # Each paragraph, and the lines it must become: the piece that would
+    # cross the width moves whole to the next line.
+    cases = [
+        ("a range moves whole, with its variable",
+         A * 33 + "、t = 20～25では",
+         [A * 33 + "、", "t = 20～25では"]),
+        ("a katakana word moves whole",
+         A * 36 + "エクスプローラー",
+         [A * 36, "エクスプローラー"]),
+        ("a term of katakana words moves whole",
+         A * 33 + "コマンド プロンプト",
+         [A * 33, "コマンド プロンプト"]),
+        ("a word of katakana and kanji moves whole",
+         A * 38 + "メモ帳",
+         [A * 38, "メモ帳"]),
+        ("a word of kanji, digits and katakana moves whole",
+         A * 37 + "終了コード",
+         [A * 37, "終了コード"]),
+        ("a menu path moves whole",
+         A * 30 + "「表示」→「表示」→「ファイル名拡張子」",
+         [A * 30, "「表示」→「表示」→「ファイル名拡張子」"]),
+        ("a number stays with a counter that starts with kana",
+         A * 38 + "2か所です。",
+         [A * 38, "2か所です。"]),
+        ("a number stays with a counter that ends with kana",
+         A * 38 + "2通りです。",
+         [A * 38, "2通りです。"]),
+        ("a number stays with a counter of two kanji",
+         A * 38 + "20桁目です。",
+         [A * 38, "20桁目です。"]),
+        ("a number and the つ it counts stay together",
+         A * 39 + "1つ",
+         [A * 38, "あ1つ"]),
+        ("bytes in hexadecimal stay together",
+         A * 37 + "EF BB BF",
+         [A * 37, "EF BB BF"]),
+        ("a formula in brackets stays whole",
+         A * 37 + "(u − a)",
+         [A * 37, "(u − a)"]),
+        ("a last line of one or two characters takes a piece from the line before",
+         A * 40 + "す。",
+         [A * 39, "あす。"]),
+        ("a long message is cut after its last 。 that fits",
+         "`" + A * 30 + "。" + "い" * 30 + "`",
+         [A * 30 + "。", "い" * 30]),
+        ("code that starts with a blank is set in 「」",
+         "最高次の項では`  nan`）。",
+         ["最高次の項では「  nan」）。"]),
+        ("so is code that holds a run of blanks, which the prose's would blur",
+         "0の係数は`-  0.00`になり、`-1.63 x^3 +  4.69 x^2`と書きます。",
+         ["0の係数は「-  0.00」になり、「-1.63 x^3 +  4.69 x^2」と書きます。"]),
+        ("code with single blanks stays set apart by blanks",
+         "たとえば`0 0 0.5 0.5 1 1`のように",
+         ["たとえば 0 0 0.5 0.5 1 1 のように"]),
+        ("a message is cut after its 。 even where that leaves two characters",
+         "`い。" + "う" * 45 + "`",
+         ["い。", "う" * 40, "う" * 5]),
+        ("a piece cut into four lines",
+         "`" + "x" * 280 + "`",
+         ["x" * 80, "x" * 80, "x" * 80, "x" * 40]),
+        ("a list item's number keeps a piece beside it",
+         "10. " + "a" * 74 + " bc",
+         ["10. " + "a" * 74, "   bc"]),
+        ("so does one character with the marks that close it",
+         A * 39 + "ん）。",
+         [A * 38, "あん）。"]),
+        ("a short last line takes its piece from the line just before it",
+         A * 80 + "す。",
+         [A * 40, A * 39, "あす。"]),
+        ("pieces moved down keep the blank between them",
+         "a" * 39 + " " + "b" * 38 + " cd",
+         ["a" * 39, "b" * 38 + " cd"]),
+        ("a short last line stays where the piece before would not fit beside it",
+         "a " + "x" * 78 + " bc",
+         ["a " + "x" * 78, "bc"]),
+    ]
+
+    def test_paragraphs(self):
+        for name, markdown, lines in self.cases:
+            with self.subTest(name):
+                self.assertEqual(laid_out(markdown), lines)
+
+    def test_the_title_has_no_blank_beside_its_brackets(self):
+        self.assertEqual(guide.convert("", "1.0").splitlines()[0],
+                         "cubicfit 1.0（Windows版）はじめにお読みください")
+
+
+class NoFalseFaults(unittest.TestCase):
+    def test_a_sentence_too_wide_for_a_line_with_its_mark_may_be_cut(self):
+        markdown = "| 項目 | 意味 |\n|---|---|\n| `" + A * 39 + "。" + "い" * 5 + "。` | う |\n"
+        self.assertEqual(guide.layout_faults(markdown, "1.0", guide.convert(markdown, "1.0")), [])
+
+
+class Faults(unittest.TestCase):
+    # A README, a guide made of it with one fault put back, and the fault
+    # that layout_faults must name.
+    cases = [
+        ("a range cut", "t = 20～25です。", "t = 20\n～25です。",
+         "cut across lines: t = 20～25"),
+        ("a katakana word cut", "エクスプローラーで開きます。", "エクスプロー\nラーで開きます。",
+         "cut across lines: エクスプローラー"),
+        ("a term cut", "メモ帳で開きます。", "メ\nモ帳で開きます。",
+         "cut across lines: メモ帳"),
+        ("a menu path cut", "「表示」→「ファイル名拡張子」です。", "「表示」→\n「ファイル名拡張子」です。",
+         "cut across lines: 「表示」→「ファイル名拡張子」"),
+        ("a number cut from its counter", "2通りに読め、20桁目で丸めます。",
+         "2通\nりに読め、20桁\n目で丸めます。", "cut across lines: 2通り"),
+        ("a last line of two characters", "あいうえおかきくけこ。", "あいうえおかきくけ\nこ。",
+         "a last line of one or two characters: こ。"),
+        ("a last line of one character and its marks", "あいうえおかきくけこ）。",
+         "あいうえおかきくけ\nこ）。", "a last line of one or two characters: こ）。"),
+        ("a blank after a full-width bracket", "", "cubicfit 1.0（Windows版） はじめに",
+         "a blank beside a full-width bracket: cubicfit 1.0（Windows版） はじめに"),
+        ("a double blank line in the README", "あ。\n\n\nい。", "あ。\n\nい。",
+         "a double blank line in the README after: あ。"),
+        ("a full-width bracket in code", "`C:\\Users\\（ユーザー名）`", "C:\\Users\\（ユーザー名）",
+         "a full-width bracket in code: C:\\Users\\（ユーザー名）"),
+        ("code that starts with a blank run into the prose", "では`  nan`。", "では   nan。",
+         "code that starts with a blank, not in 「」:   nan"),
+        ("code that holds a run of blanks set apart by blanks only", "係数は`-  0.00`です。",
+         "係数は -  0.00 です。", "code that holds a run of blanks, not in 「」: -  0.00"),
+        ("a long message cut inside a sentence",
+         "`" + "あ" * 30 + "。" + "い" * 30 + "。`", "あ" * 30 + "。" + "い" * 9 + "\n" + "い" * 21 + "。",
+         "cut inside a sentence: " + "い" * 30 + "。"),
+    ]
+
+    def test_each_fault_is_named(self):
+        for name, markdown, faulty, fault in self.cases:
+            with self.subTest(name):
+                self.assertIn(fault, guide.layout_faults(markdown, "1.0", faulty))
+
+
 class TheGuide(unittest.TestCase):
     def test_the_guide_of_the_readme_keeps_every_rule(self):
         with open(README, encoding="utf-8") as f:
@@ -141,11 +271,11 @@ class TheGuide(unittest.TestCase):
         (A * 40 + "x", A * 40 + "x", [f"wider than 80 columns: {A * 40}x"]),
         ("a\tb", "a\tb", ["a tab: a\tb"]),
         ("t⁴とt²", "t⁴とt²", ["a superscript Notepad's fonts lack: t⁴とt²"]),
-        ("あ（い）", "あ（\nい）", ["ends with （: あ（"]),
+        ("あいう（えおかきく）", "あいう（\nえおかきく）", ["ends with （: あいう（"]),
         ("`NA`と書く", "NAと書く", []),
         ("`abc`と書く", "abcと書く", ["code run into the prose: abcと書く"]),
         ("```\nabc\n```\n`abc`と書く", "  abc\n\nabcと書く", ["code run into the prose: abcと書く"]),
-        ("`cubicfit-<版>-win64.zip`を展開", "cubicfit-1.0-\nwin64.zip を展開",
+        ("`cubicfit-<バージョン>-win64.zip`を展開", "cubicfit-1.0-\nwin64.zip を展開",
          ["cut across lines: cubicfit-1.0-win64.zip"]),
     ]
 
@@ -160,6 +290,7 @@ class TheGuide(unittest.TestCase):
         self.assertEqual(guide.layout_faults(markdown, "1.0", faulty),
                          ["code run into the prose: ルを選択」を押します。abcと書きます",
                           "cut across lines: 「ファイルを選択」",
+                          "cut across lines: ファイル",
                           "starts with 。: 。"])
 
 
@@ -180,9 +311,9 @@ class Script(unittest.TestCase):
                 return ran.returncode, ran.stderr, f.read()
 
     def test_the_guide_has_a_byte_order_mark_and_windows_line_ends(self):
-        title = "cubicfit 1.0（Windows版） はじめにお読みください"
+        title = "cubicfit 1.0（Windows版）はじめにお読みください"
         self.assertEqual(self.make("本文。\n"),
-                         (0, "", f"\ufeff{title}\r\n{'=' * 48}\r\n\r\n本文。\r\n".encode("utf-8")))
+                         (0, "", f"\ufeff{title}\r\n{'=' * 47}\r\n\r\n本文。\r\n".encode("utf-8")))
 
     # READMEs whose guide breaks a rule of its lines, and one of the
     # README's pieces, and the faults the script names.

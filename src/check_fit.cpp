@@ -1,4 +1,6 @@
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "cubicfit.h"
 #include "messages.h"
@@ -27,11 +29,17 @@ void two_sum(double a, double b, double &s, double &e) {
   e = (a - (s - bv)) + (b - bv);
 }
 
-// a = hi + lo with hi holding the upper half of a's significand (Veltkamp).
+// a = hi + lo, hi being a's significand rounded to its upper 26 bits and
+// lo the rest, at most 26 bits and a sign, as Dekker's product needs.
+// Done on the encoding (half of the 27 low bits added, then cleared), so
+// that no step overflows, as Veltkamp's product by 2^27 + 1 does above
+// 2^997; only within 2^-27 of the largest double does hi round to infinity.
 void split(double a, double &hi, double &lo) {
-  constexpr double splitter = 134217729.0;  // 2^27 + 1
-  const double c = splitter * a;
-  hi = c - (c - a);
+  constexpr std::uint64_t low_bits = (std::uint64_t{1} << 27) - 1;
+  std::uint64_t bits;
+  std::memcpy(&bits, &a, sizeof bits);
+  bits = (bits + (low_bits >> 1) + 1) & ~low_bits;
+  std::memcpy(&hi, &bits, sizeof bits);
   lo = a - hi;
 }
 
@@ -154,14 +162,25 @@ void expand_centred(const double (&d)[n_coef], double m, double h,
 // The unit of a printed number whose true value is `value`: `decimal`, its
 // last printed decimal, or relative_unit of |value|, whichever is larger.
 // True from within_unit when the number is `error` away from `value` by at
-// most that unit; a NaN is never within.
+// most that unit; a NaN is never within, nor is any number whose true value
+// is infinite: it lies beyond every double, so no printed number is near.
 double unit_of(double value, double decimal) {
   const double relative = relative_unit * std::fabs(value);
   return relative > decimal ? relative : decimal;
 }
 
 bool within_unit(double error, double value, double decimal) {
-  return std::fabs(error) <= unit_of(value, decimal);
+  return std::fabs(error) <= unit_of(value, decimal) && std::isfinite(value);
+}
+
+// The sum of the magnitudes of the cubic c's terms at s >= 0; in floating
+// point too it never falls as s grows.
+double terms_of(const double (&c)[n_coef], double s) {
+  double terms = std::fabs(c[n_coef - 1]);
+  for (int j = n_coef - 2; j >= 0; --j) {
+    terms = terms * s + std::fabs(c[j]);
+  }
+  return terms;
 }
 
 // True when the cubic c, as the report and the shape file print it, is
@@ -193,19 +212,18 @@ bool fit_holds(const double (&t)[n_samples], const double (&v)[n_samples],
   double shown[n_points];
   shape_parameters(s);
   sample_cubic(c, s, shown);
+  // The shape file's own evaluation rounds too: by less than eval_rounding
+  // times the sum of its terms' magnitudes, which grows with s.  Where that
+  // is a small part of the unit it is left out: at every point when it is
+  // so at the last, against the least unit; else point by point.
+  const bool rounding_small =
+      eval_rounding * terms_of(c, s[n_points - 1]) <= small_part * shape_unit;
   for (int k = 0; k < n_points && holds; ++k) {
     const double fix = centred_value(d, m, h, s[k]);
-    // The shape file's own evaluation rounds too: by less than
-    // eval_rounding times the sum of its terms' magnitudes.  Where that
-    // is a small part of the unit it is left out; elsewhere shown[k] - c(s)
-    // is worked out.
-    double terms = std::fabs(c[n_coef - 1]);
-    for (int j = n_coef - 2; j >= 0; --j) {
-      terms = terms * s[k] + std::fabs(c[j]);
-    }
     double error = -fix;
     double value = shown[k] + fix;
-    if (!(eval_rounding * terms <= small_part * unit_of(value, shape_unit))) {
+    if (!rounding_small && !(eval_rounding * terms_of(c, s[k]) <=
+                             small_part * unit_of(value, shape_unit))) {
       double hi;
       double lo;
       accurate_value(c, s[k], hi, lo);

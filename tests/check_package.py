@@ -119,9 +119,9 @@ def zip_folder():
     return folders[0]
 
 
-# The documents say <version> (<版> in Japanese) where the packages' copies
+# The documents say <version> (<バージョン> in Japanese) where the packages' copies
 # name the version.
-PLACEHOLDERS = ("<version>", "<版>")
+PLACEHOLDERS = ("<version>", "<バージョン>")
 
 
 def source(path):

@@ -299,6 +299,15 @@ TEST(Program, FailuresEndWithStatusOneAndNameTheirCause) {
          s.link(shape_name, "/dev/full");
        },
        not_created, shape_name, cubic_report(), none},
+      // Both went wrong, but an output that cannot be opened is named
+      // before the data, alone.
+      {"unreadable data and a report that cannot be created: the report is "
+       "named",
+       [](const Scratch &s) {
+         s.write(input_name, "1 2 3");
+         s.make_dir(report_name);
+       },
+       not_created, report_name, none, none},
       // Both went wrong; the unreadable data is the cause, and the report
       // could only have held the echo.
       {"unreadable data and the report lost: the data is named",

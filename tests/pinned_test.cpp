@@ -111,32 +111,42 @@ TEST(PinnedBytes, WholeRunsWriteBothFilesByteForByte) {
   }
 }
 
-// The README's Accuracy table: samples exactly on
+// The manuals' Accuracy tables: samples exactly on
 // x(t) = 1 + t - t^2/2 + t^3/4 at six evenly spaced parameter values,
-// y the same, and the run's warnings and x(t) line.
+// y the same, and the run's warnings and x(t) line.  The first row's line
+// is the exact cubic's; the others are ill-conditioned, their lines the
+// bytes of the Linux build (glibc's pow) and of the Windows build under
+// wine (mingw-w64's pow) as of the commit that added them.
 struct AccuracyRow {
-  const char *parameters;  // as the README states them
+  const char *parameters;  // as the manuals state them
   // The parameter values are (first + i step) / 10^digits.
   long long first;
   long long step;
   int digits;
-  int warnings;         // singular-matrix warnings in the whole run
-  bool doubted;         // the run says a printed number may be wrong
-  const char *formula;  // the x(t) line without its label and final blank
-  Source source;
+  int warnings;  // singular-matrix warnings in the whole run, on each build
+  bool doubted;  // the run says a printed number may be wrong
+  // The x(t) line without its label and final blank, on Linux and the page,
+  // and on Windows.
+  const char *formula;
+  const char *windows_formula;
 };
 
 const AccuracyRow accuracy_rows[] = {
     {"0, 0.2, …, 1", 0, 2, 1, 0, false,
-     " 0.25 x^3 -  0.50 x^2 +  1.00 x^1 +  1.00 x^0", Source::exact},
+     " 0.25 x^3 -  0.50 x^2 +  1.00 x^1 +  1.00 x^0",
+     " 0.25 x^3 -  0.50 x^2 +  1.00 x^1 +  1.00 x^0"},
     {"10, 10.2, …, 11", 100, 2, 1, 0, true,
-     " 0.25 x^3 -  0.50 x^2 +  1.00 x^1 +  1.00 x^0", Source::golden},
+     " 0.25 x^3 -  0.50 x^2 +  1.00 x^1 +  1.00 x^0",
+     " 0.25 x^3 -  0.50 x^2 +  1.00 x^1 +  1.00 x^0"},
     {"100, 100.2, …, 101", 1000, 2, 1, 0, true,
-     " 0.31 x^3 - 17.90 x^2 + 1749.82 x^1 - 58583.77 x^0", Source::golden},
+     " 0.31 x^3 - 17.90 x^2 + 1749.82 x^1 - 58583.77 x^0",
+     " 1.24 x^3 - 299.92 x^2 + 30092.84 x^1 - 1008062.28 x^0"},
     {"0.5, 0.501, …, 0.505", 500, 1, 3, 0, true,
-     " 3.15 x^3 -  4.88 x^2 +  3.20 x^1 +  0.63 x^0", Source::golden},
+     " 3.15 x^3 -  4.88 x^2 +  3.20 x^1 +  0.63 x^0",
+     " 2.58 x^3 -  4.02 x^2 +  2.77 x^1 +  0.70 x^0"},
     {"0.5, 0.50001, …, 0.50005", 50000, 1, 5, 2, true,
-     " 5.25 x^3 +  1.50 x^2 -  4.75 x^1 +  2.75 x^0", Source::golden},
+     " 5.25 x^3 +  1.50 x^2 -  4.75 x^1 +  2.75 x^0",
+     "-1.63 x^3 +  4.69 x^2 -  2.78 x^1 +  1.83 x^0"},
 };
 
 // The data file of a row, every sample written as the exact decimal value
@@ -157,32 +167,41 @@ std::string accuracy_input(const AccuracyRow &row) {
   return xs + "\n" + xs + "\n" + ts + "\n";
 }
 
-std::string readme_row(const AccuracyRow &row) {
+// Where a manual keeps its Accuracy table, and how it says whether a
+// printed number may be wrong.
+struct AccuracyTable {
+  const char *document, *heading, *yes, *no;
+};
+
+const AccuracyTable accuracy_tables[] = {
+    {"README.md", "## Accuracy", "yes", "no"},
+    {"README.ja.md", "## 精度について", "あり", "なし"},
+};
+
+std::string manual_row(const AccuracyTable &table, const AccuracyRow &row) {
   return "| " + std::string(row.parameters) + " | " +
-         std::to_string(row.warnings) + " | " + (row.doubted ? "yes" : "no") +
-         " | `" + row.formula + "` |";
+         std::to_string(row.warnings) + " | " +
+         (row.doubted ? table.yes : table.no) + " | `" + row.formula + "` | `" +
+         row.windows_formula + "` |";
 }
 
-// The body rows of the README's table under "## Accuracy".
-std::vector<std::string> readme_accuracy_rows() {
-  std::istringstream in(source_file("README.md"));
+// The body rows of a manual's table under its Accuracy heading.
+std::vector<std::string> manual_accuracy_rows(const AccuracyTable &table) {
+  std::istringstream in(source_file(table.document));
   std::vector<std::string> rows;
   bool inside = false;
   int table_line = 0;
   for (std::string line; std::getline(in, line);) {
-    if (line.rfind("## ", 0) == 0) inside = line == "## Accuracy";
+    if (line.rfind("## ", 0) == 0) inside = line == table.heading;
     if (!inside || line.rfind("|", 0) != 0) continue;
     if (++table_line > 2) rows.push_back(line);  // past heading and rule
   }
   return rows;
 }
 
-TEST(PinnedBytes, AccuracyTableOfTheReadmeHolds) {
-  std::vector<std::string> rows;
+TEST(PinnedBytes, AccuracyTablesOfTheManualsHold) {
   for (const AccuracyRow &row : accuracy_rows) {
-    rows.push_back(readme_row(row));
     SCOPED_TRACE(row.parameters);
-    if (!holds_here(row.source)) continue;
     Scratch s;
     s.write(input_name, accuracy_input(row));
     const Result r = s.run();
@@ -192,14 +211,22 @@ TEST(PinnedBytes, AccuracyTableOfTheReadmeHolds) {
     EXPECT_EQ(r.out,
               host_text(warnings) + (row.doubted ? imprecise_line() : ""));
     expect_doubt_is_due(accuracy_input(row), s, row.doubted);
-    const std::string line = host_text(formula_label() + row.formula + " \n");
+    const std::string formula =
+        windows_host() ? row.windows_formula : row.formula;
+    const std::string line = host_text(formula_label() + formula + " \n");
     const std::string report = s.read(report_name).value_or("");
     ASSERT_GE(report.size(), 2 * line.size());
     // The x(t) line is the report's seventh, and y = x gives it twice.
     EXPECT_EQ(report.substr(report.size() - 2 * line.size()), line + line);
   }
-  EXPECT_EQ(readme_accuracy_rows(), rows)
-      << "the README's Accuracy table and this test must list the same rows";
+  for (const AccuracyTable &table : accuracy_tables) {
+    std::vector<std::string> rows;
+    for (const AccuracyRow &row : accuracy_rows)
+      rows.push_back(manual_row(table, row));
+    EXPECT_EQ(manual_accuracy_rows(table), rows)
+        << table.document
+        << ": the Accuracy table and this test must list the same rows";
+  }
 }
 
 }  // namespace

@@ -20,14 +20,24 @@ namespace {
 
 enum class Said { nothing, not_unique, imprecise };
 
-struct TrustCase {
-  const char *name;
-  const char *t;  // the parameter values; x and y are the example's
-  Said want;
-};
-
 const char *const example_x = "0.00 1.10 2.30 3.20 4.10 5.00";
 const char *const example_y = "0.00 1.60 2.10 1.90 2.30 3.40";
+
+struct TrustCase {
+  const char *name;
+  const char *t;  // the parameter values
+  Said want;
+  const char *x = example_x;
+  const char *y = example_y;
+};
+
+// Near 10^292, six alternating values; 2^997 t for t = 1 ... 6, each
+// written with the fewest digits that read as it.
+const char *const alternating_1e292 = "1e292 -1e292 1e292 -1e292 1e292 -1e292";
+const char *const line_2p997 =
+    "1.3393857589828342e+300 2.6787715179656683e+300 "
+    "4.0181572769485025e+300 5.357543035931337e+300 "
+    "6.696928794914171e+300 8.036314553897005e+300";
 
 const TrustCase trust_cases[] = {
     {"years", "2000 2001 2002 2003 2004 2005", Said::imprecise},
@@ -43,6 +53,16 @@ const TrustCase trust_cases[] = {
     {"nearly equal t", "0 0 0.5 0.5 1 1.0000000000000002", Said::imprecise},
     {"three distinct t", "0 0 0.5 0.5 1 1", Said::not_unique},
     {"two distinct t, three times each", "0 0 0 1 1 1", Said::not_unique},
+    {"three distinct t, not side by side", "0 0.5 1 0 0.5 1", Said::not_unique},
+    // The exact coefficients lie beyond the largest double, and the stable
+    // fit's correction overflows to infinity.
+    {"values near 10^292, crowded t",
+     "3 3.000001 3.000002 3.000003 3.000004 3.000005", Said::imprecise,
+     alternating_1e292, alternating_1e292},
+    // The fit is exact, though splitting such values into halves for an
+    // exact product overflows the plain way.
+    {"a line above 1.34e300", "1 2 3 4 5 6", Said::nothing, line_2p997,
+     line_2p997},
     {"the example's t", "0.0 0.2 0.4 0.6 0.8 1.0", Said::nothing},
     {"t spread unevenly over [0, 1]", "0 0.1 0.35 0.5 0.8 1", Said::nothing},
     {"t over [0, 100]", "0 20 40 60 80 100", Said::nothing},
@@ -56,7 +76,7 @@ TEST(Program, SaysWhenThePrintedNumbersCannotBeTrusted) {
   std::vector<std::unique_ptr<Scratch>> dirs;
   std::vector<const Scratch *> folders;
   const auto input = [](const TrustCase &k) {
-    return std::string(example_x) + "\n" + example_y + "\n" + k.t + "\n";
+    return std::string(k.x) + "\n" + k.y + "\n" + k.t + "\n";
   };
   for (const TrustCase &k : trust_cases) {
     dirs.push_back(std::make_unique<Scratch>());

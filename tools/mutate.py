@@ -80,8 +80,7 @@ CHECKS = [
      [("build", "test"), ("test", "test", "cpu_without_fma_agrees"),
       ("test", "web", "builds_agree")]),
     # texts.py checks the documents and makes the program's header.
-    ("cmake/texts.py", [("test", "test", "documents"), ("test", "test", "documents_check")]
-     + TEST_PROGRAM),
+    ("cmake/texts.py", [("test", "test", "documents")] + TEST_PROGRAM),
     ("packaging/guide.py", [("test", "test", "guide_layout")]),
     ("web/run-node.js", [("test", "web", "web_lint")] + PAGE_PROGRAM),
     ("web/run.js", PAGE + PAGE_PROGRAM + BROWSERS),

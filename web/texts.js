@@ -179,9 +179,9 @@ const warningTexts = {
       'If each line is one sample, use the button below to run the lines as samples. If the program read it as you meant, there is nothing to do.'],
   },
   'utf16': {
-    ja: ['ファイルはUTF-16（メモ帳の「UTF-16 LE」か「UTF-16 BE」、古いメモ帳では「Unicode」）で保存されています。プログラムはUTF-16を読めません。入力欄には正しく表示されますが、プログラムには読めない形で渡ります。',
-      '下のボタンでUTF-8に変換して実行します。メモ帳では「名前を付けて保存」で、「エンコード」に「UTF-8」を選んで保存し直します。'],
-    en: ['The file is saved as UTF-16 (Notepad\'s "UTF-16 LE" or "UTF-16 BE", "Unicode" in older Notepad), which the program cannot read, although the text area shows it right.',
+    ja: ['ファイルはUTF-16（メモ帳の「UTF-16 LE」か「UTF-16 BE」、古いメモ帳では「Unicode」か「Unicode big endian」）で保存されています。プログラムはUTF-16を読めません。入力欄には正しく表示されますが、プログラムには読めない形で渡ります。',
+      '下のボタンでUTF-8に変換して実行します。メモ帳では「名前を付けて保存」で、「文字コード」（Windows 11では「エンコード」）に「UTF-8」を選んで保存し直します。'],
+    en: ['The file is saved as UTF-16 (Notepad\'s "UTF-16 LE" or "UTF-16 BE", "Unicode" or "Unicode big endian" in older Notepad), which the program cannot read, although the text area shows it right.',
       'Use the button below to convert it to UTF-8 and run. In Notepad, use Save As with the encoding UTF-8.'],
   },
   'distinct-t': {
