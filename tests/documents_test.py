@@ -48,6 +48,7 @@ class ACopy(unittest.TestCase):
         self.edit("src/texts.json", '"入力した行列は正則ではない!!"', '"入力した行列は正則ではありません!!"')
         write = texts_py("write", self.tree)
         self.assertEqual(write.returncode, 0, write.stdout)
+        self.assertIn(f"{self.tree / 'README.ja.md'}: messages table written", write.stdout)
         self.assertIn("`入力した行列は正則ではありません!!`", self.text("README.ja.md"))
         check = texts_py("check", self.tree)
         self.assertEqual(check.returncode, 0, check.stdout)
