@@ -287,18 +287,21 @@ TEST(Program, FailuresEndWithStatusOneAndNameTheirCause) {
          s.make_dir(shape_name);
        },
        not_created, report_name, none, none},
-      {"report lost on a full device",
+      // An output that cannot be written in full costs the other nothing.
+      {"report lost on a full device: the shape file keeps its bytes",
        [](const Scratch &s) {
          s.write(input_name, cubic_input);
          s.link(report_name, "/dev/full");
+         s.write(shape_name, "old shape\n");
        },
-       not_created, report_name, none, cubic_shape()},
-      {"shape file lost on a full device",
+       not_created, report_name, none, "old shape\n"},
+      {"shape file lost on a full device: the report keeps its bytes",
        [](const Scratch &s) {
          s.write(input_name, cubic_input);
+         s.write(report_name, "old report\n");
          s.link(shape_name, "/dev/full");
        },
-       not_created, shape_name, cubic_report(), none},
+       not_created, shape_name, "old report\n", none},
       // Both went wrong; the unreadable data is the cause, and the report
       // could only have held the echo.
       {"unreadable data and the report lost: the data is named",
@@ -307,6 +310,32 @@ TEST(Program, FailuresEndWithStatusOneAndNameTheirCause) {
          s.link(report_name, "/dev/full");
        },
        not_readable, input_name, none, ""},
+      // The shape file of unreadable data is empty: nothing to lose.
+      {"unreadable data and the shape file on a full device",
+       [](const Scratch &s) {
+         s.write(input_name, "1 2 3");
+         s.write(report_name, "old report\n");
+         s.link(shape_name, "/dev/full");
+       },
+       not_readable, input_name,
+       echo(" 1.00\t 2.00\t 3.00\t 0.00\t 0.00\t 0.00\t\n", zero_echo,
+            zero_echo),
+       none},
+      // An output that cannot be opened is named before the data.
+      {"unreadable data and no report: the report is named",
+       [](const Scratch &s) {
+         s.write(input_name, "1 2 3");
+         s.make_dir(report_name);
+         s.write(shape_name, "old shape\n");
+       },
+       not_created, report_name, none, "old shape\n"},
+      {"unreadable data and no shape file: the shape file is named",
+       [](const Scratch &s) {
+         s.write(input_name, "1 2 3");
+         s.write(report_name, "old report\n");
+         s.make_dir(shape_name);
+       },
+       not_created, shape_name, "old report\n", none},
   };
   for (const FailureCase &k : cases) {
     SCOPED_TRACE(k.name);
@@ -550,15 +579,14 @@ TEST(Program, FileBusyInAnotherProgramCostsNeitherFile) {
   }
 }
 
-// When the last line overflows the stream's buffer on a full device, the
-// write fails but fclose has nothing left to flush and succeeds: only the
-// stream's error flag tells.
+// A write lost on a full device where its last line or byte is the one
+// that does not fit a 4096-byte buffer: a failure all the same, and the
+// other output keeps its bytes.
 struct LostWriteCase {
   const char *name;
   const char *input;
   const char *lost;  // the file on the full device
-  const char *kept;  // the other, which must be whole
-  int kept_lines;
+  const char *kept;  // the other, which keeps its bytes
 };
 
 const LostWriteCase lost_write_cases[] = {
@@ -568,7 +596,7 @@ const LostWriteCase lost_write_cases[] = {
      "1e91 1e91 1e91 1e91 1e91 1e91\n"
      "1e91 1e91 1e91 1e91 1e91 1e91\n"
      "0 0.2 0.4 0.6 0.8 1\n",
-     shape_name, report_name, 8},
+     shape_name, report_name},
     // A report of 4097 bytes: the x echo takes 6 * 290 bytes, the y echo
     // 6 * 110, and the formulas the rest; its final line end is the byte
     // that does not fit.
@@ -576,7 +604,7 @@ const LostWriteCase lost_write_cases[] = {
      "1e285 1e285 1e285 1e285 1e285 1e285\n"
      "1e105 1e105 1e105 1e105 1e105 1e105\n"
      "0 0.2 0.4 0.6 0.8 1\n",
-     report_name, shape_name, 21},
+     report_name, shape_name},
 };
 
 TEST(Program, WriteLostInsideTheBufferIsAFailure) {
@@ -585,6 +613,7 @@ TEST(Program, WriteLostInsideTheBufferIsAFailure) {
     Scratch s;
     s.write(input_name, k.input);
     s.link(k.lost, "/dev/full");
+    s.write(k.kept, "old bytes\n");
     const Result r = s.run();
     EXPECT_EQ(r.status, 1);
     // Equal samples of this size leave rounding noise of about 10^-15 of
@@ -592,8 +621,7 @@ TEST(Program, WriteLostInsideTheBufferIsAFailure) {
     // says so before it names the lost file.
     EXPECT_EQ(r.out,
               imprecise_line() + message("ファイルが作成できません", k.lost));
-    EXPECT_EQ(count(s.read(k.kept).value_or(""), host_text("\n")),
-              k.kept_lines);
+    EXPECT_EQ(s.read(k.kept), "old bytes\n");
   }
 }
 
@@ -640,7 +668,7 @@ TEST(Program, SixEqualTWarnAndStillFinish) {
     const std::string echoes = echo(x_echo, y_echo, echoed_t + "\n");
     EXPECT_EQ(report.substr(0, echoes.size()), echoes);
     const std::string shape = s.read(shape_name).value_or("");
-    EXPECT_EQ(count(shape, host_text("\n")), 21);
+    EXPECT_EQ(count(shape, host_text("\n")), n_points);
     const size_t formulas = report.find(formula_label());
     ASSERT_NE(formulas, std::string::npos);
     EXPECT_EQ(count(report.substr(formulas), formula_label()), 2);
