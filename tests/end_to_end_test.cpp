@@ -12,8 +12,11 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <future>
 #include <optional>
 #include <string>
 #include <thread>
@@ -302,6 +305,16 @@ TEST(Program, FailuresEndWithStatusOneAndNameTheirCause) {
          s.link(shape_name, "/dev/full");
        },
        not_created, shape_name, "old report\n", none},
+      // Cut to the new report's length before the shape file was tried,
+      // and put back whole.
+      {"shape file lost on a full device: a longer report keeps its bytes",
+       [](const Scratch &s) {
+         s.write(input_name, cubic_input);
+         s.write(report_name, "old report\n" + std::string(3000, 'r'));
+         s.link(shape_name, "/dev/full");
+       },
+       not_created, shape_name, "old report\n" + std::string(3000, 'r'),
+       none},
       // Both went wrong; the unreadable data is the cause, and the report
       // could only have held the echo.
       {"unreadable data and the report lost: the data is named",
@@ -362,25 +375,66 @@ bool set_append_only(const std::filesystem::path &path, bool on) {
   return done;
 }
 
+// An old report of a terabyte (sparse, so it costs no disk): a run never
+// reads more of it than it may have to put back.
+constexpr std::uintmax_t terabyte = std::uintmax_t{1} << 40;
+
+// The report of the last run: "old report\n", and zero bytes after it up
+// to `size` where that is larger.
+void write_old_report(const Scratch &s, std::uintmax_t size) {
+  s.write(report_name, "old report\n");
+  if (size > 0) std::filesystem::resize_file(s.dir() / report_name, size);
+}
+
+// The report is as write_old_report left it: its size, and its first bytes.
+void expect_old_report(const Scratch &s, std::uintmax_t size) {
+  if (size == 0) {
+    EXPECT_EQ(s.read(report_name), "old report\n");
+    return;
+  }
+  std::error_code error;
+  EXPECT_EQ(std::filesystem::file_size(s.dir() / report_name, error), size);
+  std::ifstream in(s.dir() / report_name, std::ios::binary);
+  std::string start(16, '?');
+  in.read(start.data(), static_cast<std::streamsize>(start.size()));
+  EXPECT_EQ(start, std::string("old report\n") + std::string(5, '\0'));
+}
+
 // An output that can be appended to but not emptied costs neither file of
-// the last good run: here append-only; on Windows, mapped into another
-// program's memory below.
+// the last good run, whatever the data and however large the other: here
+// append-only; on Windows, mapped into another program's memory below.
+// It is named before unreadable data, as it would have been before the
+// data was read.
+struct StuckCase {
+  const char *stuck;
+  const char *input;
+  std::uintmax_t report_size;  // 0: the report is its one line
+};
+
 TEST(Program, OutputThatCannotBeEmptiedCostsNeitherFile) {
-  for (const char *const stuck : {report_name, shape_name}) {
-    SCOPED_TRACE(stuck);
+  const StuckCase cases[] = {
+      {report_name, cubic_input.c_str(), 0},
+      {shape_name, cubic_input.c_str(), 0},
+      {shape_name, cubic_input.c_str(), terabyte},
+      {report_name, "1 2 3", 0},
+      {shape_name, "1 2 3", terabyte},
+  };
+  for (const StuckCase &k : cases) {
+    SCOPED_TRACE(std::string(k.stuck) + " on " + k.input + ", report of " +
+                 std::to_string(k.report_size));
     Scratch s;
-    s.write(input_name, cubic_input);
-    s.write(report_name, "old report\n");
+    s.write(input_name, k.input);
+    write_old_report(s, k.report_size);
     s.write(shape_name, "old shape\n");
-    const std::filesystem::path path = s.dir() / stuck;
+    const std::filesystem::path path = s.dir() / k.stuck;
     if (!set_append_only(path, true))
       GTEST_SKIP() << "cannot make a file append-only here: "
                    << std::strerror(errno);
     const Result r = s.run();
     set_append_only(path, false);
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, message("ファイルが作成できません", stuck));
-    EXPECT_EQ(s.read(report_name), "old report\n");
+    EXPECT_EQ(r.out, message("ファイルが作成できません", k.stuck));
+    expect_old_report(s, k.report_size);
     EXPECT_EQ(s.read(shape_name), "old shape\n");
   }
 }
@@ -394,34 +448,191 @@ struct AliasCase {
   bool hard;           // a hard link, else a symbolic one
 };
 
+const AliasCase alias_cases[] = {
+    {report_name, input_name, false}, {report_name, input_name, true},
+    {shape_name, input_name, false},  {shape_name, input_name, true},
+    {shape_name, report_name, false}, {shape_name, report_name, true},
+};
+
+// The folder of an alias case: the input, a report of the last run unless
+// the report is the link, and the link.
+void make_alias(const Scratch &s, const AliasCase &k) {
+  s.write(input_name, cubic_input);
+  if (k.alias != report_name) s.write(report_name, "old report\n");
+  if (k.hard)
+    s.hard_link(k.alias, k.target);
+  else
+    s.link(k.alias, k.target);
+}
+
+// The bytes of the folder's three files.
+std::vector<std::optional<std::string>> three_files(const Scratch &s) {
+  return {s.read(input_name), s.read(report_name), s.read(shape_name)};
+}
+
+std::string alias_trace(const AliasCase &k) {
+  return std::string(k.alias) +
+         (k.hard ? " a hard link of " : " a symbolic link to ") + k.target;
+}
+
 TEST(Program, OutputThatIsTheInputOrTheOtherOutputChangesNothing) {
-  const AliasCase cases[] = {
-      {report_name, input_name, false}, {report_name, input_name, true},
-      {shape_name, input_name, false},  {shape_name, input_name, true},
-      {shape_name, report_name, false}, {shape_name, report_name, true},
-  };
-  for (const AliasCase &k : cases) {
-    SCOPED_TRACE(std::string(k.alias) +
-                 (k.hard ? " a hard link of " : " a symbolic link to ") +
-                 k.target);
+  for (const AliasCase &k : alias_cases) {
+    SCOPED_TRACE(alias_trace(k));
     Scratch s;
-    s.write(input_name, cubic_input);
-    // A report of the last run, unless the report is the link.
-    if (k.alias != report_name) s.write(report_name, "old report\n");
-    if (k.hard)
-      s.hard_link(k.alias, k.target);
-    else
-      s.link(k.alias, k.target);
-    const auto before = [&s] {
-      return std::vector<std::optional<std::string>>{
-          s.read(input_name), s.read(report_name), s.read(shape_name)};
-    };
-    const auto was = before();
+    make_alias(s, k);
+    const auto was = three_files(s);
     const Result r = s.run();
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, message("ファイルが作成できません", k.alias));
-    EXPECT_EQ(before(), was);
+    EXPECT_EQ(three_files(s), was);
   }
+}
+
+// With standard input and output closed, as `cubicfit <&- >&-` leaves
+// them, no file the run opens takes their place: the message of an alias
+// goes nowhere, never into the input or an output, which all keep their
+// bytes.
+TEST(Program, ClosedStandardStreamsNeverBecomeAFile) {
+  RunOptions closed;
+  closed.closed = true;
+  for (const AliasCase &k : alias_cases) {
+    SCOPED_TRACE(alias_trace(k));
+    Scratch s;
+    make_alias(s, k);
+    const auto was = three_files(s);
+    EXPECT_EQ(s.run(closed).status, 1);
+    EXPECT_EQ(three_files(s), was);
+  }
+}
+
+// The pipe a test feeds as korvanel.dat: the run takes the data's first
+// two lines and waits for the third, its outputs open, while the test
+// does what it must; then the rest comes.  Opened for reading too, so
+// that neither side waits for the other; not passed on to the run, which
+// would then hold it open itself.
+class Feed {
+ public:
+  explicit Feed(const Scratch &s) {
+    s.make_fifo(input_name);
+    fd_ = open((s.dir() / input_name).c_str(), O_RDWR | O_CLOEXEC);
+    EXPECT_GE(fd_, 0);
+  }
+  ~Feed() { close(fd_); }
+  Feed(const Feed &) = delete;
+  Feed &operator=(const Feed &) = delete;
+  // Gives the first two lines and waits until the run has taken them in,
+  // once the pipe is empty.
+  void first_part() {
+    give(cubic_input.substr(0, rest_at()));
+    for (int waiting = 1; waiting > 0;) {
+      ASSERT_EQ(ioctl(fd_, FIONREAD, &waiting), 0);
+      if (waiting > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
+  void rest() { give(cubic_input.substr(rest_at())); }
+
+ private:
+  static size_t rest_at() {
+    return cubic_input.rfind('\n', cubic_input.size() - 2) + 1;
+  }
+  void give(const std::string &part) {
+    ASSERT_EQ(write(fd_, part.data(), part.size()),
+              static_cast<ssize_t>(part.size()));
+  }
+  int fd_;
+};
+
+// A name changed while the run reads its data is not followed: the run
+// writes the files it opened and checked at the start.  Once it has taken
+// in part of the data, an output's name is made a link to another file,
+// which keeps its bytes; the file first opened, under a name the test
+// gave it, gets the new output.
+struct RenamedCase {
+  const char *renamed;
+  bool hard;  // a hard link, else a symbolic one
+};
+
+TEST(Program, NameChangedDuringTheRunIsNotFollowed) {
+  const RenamedCase cases[] = {
+      {report_name, false},
+      {report_name, true},
+      {shape_name, false},
+      {shape_name, true},
+  };
+  for (const RenamedCase &k : cases) {
+    SCOPED_TRACE(std::string(k.renamed) + (k.hard ? " hard" : " symbolic"));
+    Scratch s;
+    s.write(report_name, "old report\n");
+    s.write(shape_name, "old shape\n");
+    s.write("other.dat", "other file\n");
+    Feed feed(s);
+    std::future<Result> run =
+        std::async(std::launch::async, [&s] { return s.run(); });
+    feed.first_part();
+    s.hard_link("opened.dat", k.renamed);
+    std::filesystem::remove(s.dir() / k.renamed);
+    if (k.hard)
+      s.hard_link(k.renamed, "other.dat");
+    else
+      s.link(k.renamed, "other.dat");
+    feed.rest();
+    const Result r = run.get();
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(s.read("other.dat"), "other file\n");
+    const bool report = k.renamed == report_name;
+    EXPECT_EQ(s.read("opened.dat"), report ? cubic_report() : cubic_shape());
+    EXPECT_EQ(s.read(report ? shape_name : report_name),
+              report ? cubic_shape() : cubic_report());
+  }
+}
+
+// A report that is a named pipe is written as the specified open writes
+// it: the open waits for a reader, which gets the whole report.
+TEST(Program, ReportThatIsAPipeWaitsForItsReader) {
+  if (!can_start_alone())
+    GTEST_SKIP() << "needs a build that runs on its own, not a batch runner";
+  Scratch s;
+  s.write(input_name, cubic_input);
+  s.make_fifo(report_name);
+  s.write(shape_name, "old shape\n");
+  Started run(s);
+  ASSERT_TRUE(run.waits_in("wait_for_partner"))
+      << "the run ended without waiting for a reader of its report";
+  const int reader = open((s.dir() / report_name).c_str(), O_RDONLY);
+  ASSERT_GE(reader, 0);
+  std::string got;
+  char chunk[4096];
+  for (ssize_t n; (n = read(reader, chunk, sizeof chunk)) > 0;)
+    got.append(chunk, static_cast<size_t>(n));
+  close(reader);
+  EXPECT_EQ(run.wait(), 0);
+  EXPECT_EQ(got, cubic_report());
+  EXPECT_EQ(s.read(shape_name), cubic_shape());
+}
+
+// A report that may be written but not read (mode 0200), as the specified
+// open allows: the run replaces it, cutting what was longer.  Where the
+// test runs as root, whom no mode keeps from reading, the program runs as
+// the user nobody.
+TEST(Program, WriteOnlyReportIsReplaced) {
+  if (windows_host()) GTEST_SKIP() << "a Windows file has no write-only mode";
+  constexpr uid_t nobody = 65534;
+  Scratch s;
+  s.write(input_name, cubic_input);
+  s.write(report_name, std::string(100000, 'z'));
+  s.write(shape_name, "old shape\n");
+  Program program = program_under_test();
+  if (geteuid() == 0) {
+    for (const char *name : {".", input_name, report_name, shape_name})
+      ASSERT_EQ(chown((s.dir() / name).c_str(), nobody, nobody), 0);
+    program.launcher.insert(program.launcher.begin(),
+                            {"setpriv", "--reuid=65534", "--regid=65534",
+                             "--clear-groups"});
+  }
+  ASSERT_EQ(chmod((s.dir() / report_name).c_str(), 0200), 0);
+  expect_cubic_run(s, s.run({}, program));
 }
 
 // The inode of a folder's file, as /proc/locks names it.
@@ -469,9 +680,10 @@ TEST(Program, RunStoppedWhileReadingKeepsBothFiles) {
 // the runs started meanwhile, which would keep it held.
 class ReportLock {
  public:
-  explicit ReportLock(const Scratch &s)
+  // mode: LOCK_EX, or LOCK_SH, which keeps a run out all the same.
+  explicit ReportLock(const Scratch &s, int mode = LOCK_EX)
       : fd_(open((s.dir() / report_name).c_str(), O_RDWR | O_CLOEXEC)) {
-    EXPECT_EQ(flock(fd_, LOCK_EX), 0);
+    EXPECT_EQ(flock(fd_, mode), 0);
   }
   ~ReportLock() { close(fd_); }
   ReportLock(const ReportLock &) = delete;
@@ -482,23 +694,27 @@ class ReportLock {
 };
 
 // A run stopped when it is about to write, everything computed, leaves
-// both earlier files as they were.
+// both earlier files as they were.  It waits there while another process
+// holds the report's lock, exclusive or shared.
 TEST(Program, RunStoppedBeforeItWritesKeepsBothFiles) {
   if (!can_start_alone())
     GTEST_SKIP() << "needs a build that runs on its own, not a batch runner";
-  Scratch s;
-  s.write(input_name, cubic_input);
-  s.write(report_name, "old report\n");
-  s.write(shape_name, "old shape\n");
-  const ReportLock lock(s);
-  Started run(s);
-  ASSERT_TRUE(run.waits_for_lock(inode_of(s, report_name)))
-      << "the run ended without waiting for the lock on its outputs";
-  EXPECT_EQ(s.read(report_name), "old report\n");
-  EXPECT_EQ(s.read(shape_name), "old shape\n");
-  run.stop(SIGKILL);
-  EXPECT_EQ(s.read(report_name), "old report\n");
-  EXPECT_EQ(s.read(shape_name), "old shape\n");
+  for (const int mode : {LOCK_EX, LOCK_SH}) {
+    SCOPED_TRACE(mode == LOCK_EX ? "exclusive lock" : "shared lock");
+    Scratch s;
+    s.write(input_name, cubic_input);
+    s.write(report_name, "old report\n");
+    s.write(shape_name, "old shape\n");
+    const ReportLock lock(s, mode);
+    Started run(s);
+    ASSERT_TRUE(run.waits_for_lock(inode_of(s, report_name)))
+        << "the run ended without waiting for the lock on its outputs";
+    EXPECT_EQ(s.read(report_name), "old report\n");
+    EXPECT_EQ(s.read(shape_name), "old shape\n");
+    run.stop(SIGKILL);
+    EXPECT_EQ(s.read(report_name), "old report\n");
+    EXPECT_EQ(s.read(shape_name), "old shape\n");
+  }
 }
 
 // Two runs in one folder at once, on different data: both succeed, and
@@ -551,31 +767,98 @@ TEST(Program, TwoRunsAtOnceLeaveTheOutputOfOne) {
 struct BusyCase {
   const char *name;
   RunOptions busy;
-  const char *file;  // the one the message names
+  const char *file;            // the one the message names
+  std::uintmax_t report_size;  // 0: the report is its one line
 };
 
 TEST(Program, FileBusyInAnotherProgramCostsNeitherFile) {
   if (!windows_host())
     GTEST_SKIP() << "needs the Windows build and its batch runner";
-  const std::string old_report = crlf("old report\n");
-  const std::string old_shape = crlf("old shape\n");
+  const auto held = [](const char *name) {
+    RunOptions o;
+    o.hold = name;
+    return o;
+  };
+  const auto mapped = [](const char *name) {
+    RunOptions o;
+    o.map = name;
+    return o;
+  };
   const BusyCase cases[] = {
-      {"shape file held open", {{}, shape_name, ""}, shape_name},
-      {"report held open", {{}, report_name, ""}, report_name},
-      {"report mapped into memory", {{}, "", report_name}, report_name},
-      {"shape file mapped into memory", {{}, "", shape_name}, shape_name},
+      {"shape file held open", held(shape_name), shape_name, 0},
+      {"report held open", held(report_name), report_name, 0},
+      {"report mapped into memory", mapped(report_name), report_name, 0},
+      {"shape file mapped into memory", mapped(shape_name), shape_name, 0},
+      {"shape file mapped, a report of a terabyte", mapped(shape_name),
+       shape_name, terabyte},
   };
   for (const BusyCase &k : cases) {
     SCOPED_TRACE(k.name);
     Scratch s;
     s.write(input_name, cubic_input);
-    s.write(report_name, old_report);
-    s.write(shape_name, old_shape);
+    write_old_report(s, k.report_size);
+    s.write(shape_name, "old shape\n");
     const Result r = s.run(k.busy);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, message("ファイルが作成できません", k.file));
-    EXPECT_EQ(s.read(report_name), old_report);
-    EXPECT_EQ(s.read(shape_name), old_shape);
+    expect_old_report(s, k.report_size);
+    EXPECT_EQ(s.read(shape_name), "old shape\n");
+  }
+}
+
+// A full device behind an output costs the other nothing, of any size:
+// a report of a terabyte, which the run cannot keep in memory, is left
+// as it was (a longer report that the run cuts and puts back is in the
+// failures' table).
+TEST(Program, OutputOnAFullDeviceCostsAHugeReportNothing) {
+  Scratch s;
+  s.write(input_name, cubic_input);
+  write_old_report(s, terabyte);
+  s.link(shape_name, "/dev/full");
+  const Result r = s.run();
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, message("ファイルが作成できません", shape_name));
+  expect_old_report(s, terabyte);
+}
+
+// A disk that fills while the run writes: each output keeps its old bytes
+// where they fit, and the message names the file that did not.  The disk
+// is as full as a file size limit makes it: the report's new bytes fit
+// and the shape file's do not, or not even the report's.
+struct FullDiskCase {
+  const char *name;
+  std::string old_report;
+  long long limit;
+  const char *lost;
+};
+
+TEST(Program, DiskFullWhileWritingKeepsBothOldFiles) {
+  if (!can_start_alone())
+    GTEST_SKIP() << "a file size limit needs a build that runs on its own";
+  const long long report = static_cast<long long>(cubic_report().size());
+  const long long shape = static_cast<long long>(cubic_shape().size());
+  ASSERT_LT(report + 1, shape);
+  const std::string longer(static_cast<size_t>(report + 1), 'r');
+  const FullDiskCase cases[] = {
+      {"the shape file, once the report is written", "old report\n", report,
+       shape_name},
+      {"the shape file, a longer report written over", longer, report + 1,
+       shape_name},
+      {"the report itself", "old report\n", report - 1, report_name},
+  };
+  for (const FullDiskCase &k : cases) {
+    SCOPED_TRACE(k.name);
+    Scratch s;
+    s.write(input_name, cubic_input);
+    s.write(report_name, k.old_report);
+    s.write(shape_name, "old shape\n");
+    RunOptions full;
+    full.file_size_limit = k.limit;
+    const Result r = s.run(full);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, message("ファイルが作成できません", k.lost));
+    EXPECT_EQ(s.read(report_name), k.old_report);
+    EXPECT_EQ(s.read(shape_name), "old shape\n");
   }
 }
 
