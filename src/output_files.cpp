@@ -100,9 +100,8 @@ std::size_t read_start(int fd, char *bytes, std::size_t size) {
   std::size_t done = 0;
   int got = 0;
   _lseeki64(fd, 0, SEEK_SET);
-  while (done < size &&
-         (got = _read(fd, bytes + done, static_cast<unsigned>(size - done))) >
-             0) {
+  while (done < size && (got = _read(fd, bytes + done,
+                                     static_cast<unsigned>(size - done))) > 0) {
     done += static_cast<std::size_t>(got);
   }
   return done;
@@ -207,10 +206,9 @@ bool same_file(int a, int b) {
 std::size_t read_start(int fd, char *bytes, std::size_t size) {
   std::size_t done = 0;
   ssize_t got = 0;
-  while (done < size &&
-         ((got = pread(fd, bytes + done, size - done,
-                       static_cast<off_t>(done))) > 0 ||
-          (got < 0 && errno == EINTR))) {
+  while (done < size && ((got = pread(fd, bytes + done, size - done,
+                                      static_cast<off_t>(done))) > 0 ||
+                         (got < 0 && errno == EINTR))) {
     done += got > 0 ? static_cast<std::size_t>(got) : 0;
   }
   return done;

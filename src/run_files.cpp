@@ -34,8 +34,9 @@ void keep_old(output &o) {
   const long long most = static_cast<long long>(o.held.size + held_size);
   const long long want = o.file.size < most ? o.file.size : most;
   const bool can_read = o.file.regular && o.file.readable;
-  o.kept = can_read ? read_start(o.file.fd, o.old, static_cast<std::size_t>(want))
-                    : 0;
+  o.kept = can_read
+               ? read_start(o.file.fd, o.old, static_cast<std::size_t>(want))
+               : 0;
   o.write_undoable = can_read && static_cast<long long>(o.kept) == want;
   o.cut_undoable = o.write_undoable && o.file.size == want;
   o.changed = false;
@@ -172,11 +173,10 @@ int run_files() {
   std::fclose(fin);
   const bool report_held = release(report.held);
   const bool shape_held = release(shape.held);
-  const replaced r =
-      report_held && shape_held
-          ? replace_outputs(outputs)
-          : replaced{report_held ? shape_name : report_name,
-                     outcome::not_written};
+  const replaced r = report_held && shape_held
+                         ? replace_outputs(outputs)
+                         : replaced{report_held ? shape_name : report_name,
+                                    outcome::not_written};
   close_output(shape.file.fd);
   close_output(report.file.fd);
   // An output that could not be emptied is named first, as it would have

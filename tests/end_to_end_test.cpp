@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -313,8 +314,7 @@ TEST(Program, FailuresEndWithStatusOneAndNameTheirCause) {
          s.write(report_name, "old report\n" + std::string(3000, 'r'));
          s.link(shape_name, "/dev/full");
        },
-       not_created, shape_name, "old report\n" + std::string(3000, 'r'),
-       none},
+       not_created, shape_name, "old report\n" + std::string(3000, 'r'), none},
       // Both went wrong; the unreadable data is the cause, and the report
       // could only have held the echo.
       {"unreadable data and the report lost: the data is named",
@@ -379,17 +379,24 @@ bool set_append_only(const std::filesystem::path &path, bool on) {
 // reads more of it than it may have to put back.
 constexpr std::uintmax_t terabyte = std::uintmax_t{1} << 40;
 
-// The report of the last run: "old report\n", and zero bytes after it up
-// to `size` where that is larger.
+// The report of the last run: "old report\n", or that line and 'r' after
+// it up to `size` bytes, zero bytes (a hole, taking no disk) past the
+// first megabyte.
 void write_old_report(const Scratch &s, std::uintmax_t size) {
-  s.write(report_name, "old report\n");
-  if (size > 0) std::filesystem::resize_file(s.dir() / report_name, size);
+  constexpr std::uintmax_t megabyte = 1 << 20;
+  const std::string line = "old report\n";
+  const std::uintmax_t written = std::min(size, megabyte);
+  s.write(report_name,
+          line + std::string(written > line.size() ? written - line.size() : 0,
+                             'r'));
+  if (size > written) std::filesystem::resize_file(s.dir() / report_name, size);
 }
 
 // The report is as write_old_report left it: its size, and its first bytes.
 void expect_old_report(const Scratch &s, std::uintmax_t size) {
-  if (size == 0) {
-    EXPECT_EQ(s.read(report_name), "old report\n");
+  if (size < terabyte) {
+    EXPECT_EQ(s.read(report_name),
+              "old report\n" + std::string(size > 11 ? size - 11 : 0, 'r'));
     return;
   }
   std::error_code error;
@@ -397,7 +404,7 @@ void expect_old_report(const Scratch &s, std::uintmax_t size) {
   std::ifstream in(s.dir() / report_name, std::ios::binary);
   std::string start(16, '?');
   in.read(start.data(), static_cast<std::streamsize>(start.size()));
-  EXPECT_EQ(start, std::string("old report\n") + std::string(5, '\0'));
+  EXPECT_EQ(start, "old report\nrrrrr");
 }
 
 // An output that can be appended to but not emptied costs neither file of
@@ -408,7 +415,7 @@ void expect_old_report(const Scratch &s, std::uintmax_t size) {
 struct StuckCase {
   const char *stuck;
   const char *input;
-  std::uintmax_t report_size;  // 0: the report is its one line
+  std::uintmax_t report_size;  // see write_old_report
 };
 
 TEST(Program, OutputThatCannotBeEmptiedCostsNeitherFile) {
@@ -421,7 +428,7 @@ TEST(Program, OutputThatCannotBeEmptiedCostsNeitherFile) {
   };
   for (const StuckCase &k : cases) {
     SCOPED_TRACE(std::string(k.stuck) + " on " + k.input + ", report of " +
-                 std::to_string(k.report_size));
+                 std::to_string(k.report_size) + " bytes");
     Scratch s;
     s.write(input_name, k.input);
     write_old_report(s, k.report_size);
@@ -627,9 +634,9 @@ TEST(Program, WriteOnlyReportIsReplaced) {
   if (geteuid() == 0) {
     for (const char *name : {".", input_name, report_name, shape_name})
       ASSERT_EQ(chown((s.dir() / name).c_str(), nobody, nobody), 0);
-    program.launcher.insert(program.launcher.begin(),
-                            {"setpriv", "--reuid=65534", "--regid=65534",
-                             "--clear-groups"});
+    program.launcher.insert(
+        program.launcher.begin(),
+        {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
   }
   ASSERT_EQ(chmod((s.dir() / report_name).c_str(), 0200), 0);
   expect_cubic_run(s, s.run({}, program));
@@ -651,25 +658,12 @@ TEST(Program, RunStoppedWhileReadingKeepsBothFiles) {
   Scratch s;
   s.write(report_name, "old report\n");
   s.write(shape_name, "old shape\n");
-  s.make_fifo(input_name);
-  // Open for reading too, so that neither side waits for the other; not
-  // passed on to the run, which would then hold it open itself.
-  const int feed = open((s.dir() / input_name).c_str(), O_RDWR | O_CLOEXEC);
-  ASSERT_GE(feed, 0);
+  Feed feed(s);
   Started run(s);
-  const std::string part = cubic_input.substr(
-      0, cubic_input.rfind('\n', cubic_input.size() - 2) + 1);
-  ASSERT_EQ(write(feed, part.data(), part.size()),
-            static_cast<ssize_t>(part.size()));
-  // The run has taken all of it in once the pipe is empty.
-  for (int waiting = 1; waiting > 0;) {
-    ASSERT_EQ(ioctl(feed, FIONREAD, &waiting), 0);
-    if (waiting > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
+  feed.first_part();
   EXPECT_EQ(s.read(report_name), "old report\n");
   EXPECT_EQ(s.read(shape_name), "old shape\n");
   run.stop(SIGINT);
-  close(feed);
   EXPECT_EQ(run.wait(), -1);
   EXPECT_EQ(s.read(report_name), "old report\n");
   EXPECT_EQ(s.read(shape_name), "old shape\n");
@@ -767,8 +761,10 @@ TEST(Program, TwoRunsAtOnceLeaveTheOutputOfOne) {
 struct BusyCase {
   const char *name;
   RunOptions busy;
-  const char *file;            // the one the message names
-  std::uintmax_t report_size;  // 0: the report is its one line
+  const char *file;  // the one the message names
+  const char *input;
+  std::uintmax_t report_size;  // see write_old_report
+  size_t shape_tail;           // 's' after the shape file's line
 };
 
 TEST(Program, FileBusyInAnotherProgramCostsNeitherFile) {
@@ -784,25 +780,39 @@ TEST(Program, FileBusyInAnotherProgramCostsNeitherFile) {
     o.map = name;
     return o;
   };
+  const char *const data = cubic_input.c_str();
   const BusyCase cases[] = {
-      {"shape file held open", held(shape_name), shape_name, 0},
-      {"report held open", held(report_name), report_name, 0},
-      {"report mapped into memory", mapped(report_name), report_name, 0},
-      {"shape file mapped into memory", mapped(shape_name), shape_name, 0},
+      {"shape file held open", held(shape_name), shape_name, data, 0, 0},
+      {"report held open", held(report_name), report_name, data, 0, 0},
+      {"report mapped into memory", mapped(report_name), report_name, data, 0,
+       0},
+      {"shape file mapped into memory", mapped(shape_name), shape_name, data, 0,
+       0},
+      // Named before the data, as it would have been before it was read.
+      {"report mapped, data unreadable", mapped(report_name), report_name,
+       "1 2 3", 0, 0},
+      {"shape file mapped, data unreadable", mapped(shape_name), shape_name,
+       "1 2 3", 0, 0},
       {"shape file mapped, a report of a terabyte", mapped(shape_name),
-       shape_name, terabyte},
+       shape_name, data, terabyte, 0},
+      // Both must be cut to the new length: the report, cut first, is put
+      // back whole when the shape file cannot be.
+      {"shape file mapped, both longer than the new ones", mapped(shape_name),
+       shape_name, data, 3000, 1000},
   };
   for (const BusyCase &k : cases) {
     SCOPED_TRACE(k.name);
     Scratch s;
-    s.write(input_name, cubic_input);
+    s.write(input_name, k.input);
     write_old_report(s, k.report_size);
-    s.write(shape_name, "old shape\n");
+    const std::string old_shape =
+        "old shape\n" + std::string(k.shape_tail, 's');
+    s.write(shape_name, old_shape);
     const Result r = s.run(k.busy);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, message("ファイルが作成できません", k.file));
     expect_old_report(s, k.report_size);
-    EXPECT_EQ(s.read(shape_name), "old shape\n");
+    EXPECT_EQ(s.read(shape_name), old_shape);
   }
 }
 

@@ -226,9 +226,9 @@ struct Start {
 pid_t start(std::vector<std::string> command, const fs::path &dir,
             const Start &how) {
   if (how.file_size_limit > 0)
-    command.insert(command.begin(),
-                   {"prlimit",
-                    "--fsize=" + std::to_string(how.file_size_limit), "--"});
+    command.insert(
+        command.begin(),
+        {"prlimit", "--fsize=" + std::to_string(how.file_size_limit), "--"});
   std::vector<char *> argv;
   for (const std::string &word : command)
     argv.push_back(const_cast<char *>(word.c_str()));
@@ -451,7 +451,8 @@ std::vector<Result> run_all(const std::vector<const Scratch *> &folders,
         commands.push_back(command);
       }
       got = run_side_by_side(
-          commands, these, Start{true, options.closed, options.file_size_limit});
+          commands, these,
+          Start{true, options.closed, options.file_size_limit});
     } else {
       got = run_batches(program, options, these);
     }
