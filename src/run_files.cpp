@@ -31,7 +31,8 @@ struct output {
 // Reads back the old bytes that the replacement may have to put back, and
 // no more.
 void keep_old(output &o) {
-  const long long most = static_cast<long long>(o.held.size + held_size);
+  const long long most =
+      static_cast<long long>(o.held.size) + static_cast<long long>(held_size);
   const long long want = o.file.size < most ? o.file.size : most;
   const bool can_read = o.file.regular && o.file.readable;
   o.kept = can_read
