@@ -48,16 +48,9 @@ bool release(held_output &h) {
 }
 
 void keep_standard_streams() {
-  for (int fd = 0; fd <= 2; ++fd) {
-    if (_get_osfhandle(fd) != -1) {
-      continue;
-    }
-    const int null = _open("NUL", _O_RDWR | _O_BINARY);
-    if (null >= 0 && null != fd) {
-      _dup2(null, fd);
-      _close(null);
-    }
-  }
+  // Nothing to do: the C runtime keeps descriptors 0, 1 and 2 for the
+  // standard streams even when the process was started without them (it
+  // gives them the handle -2), so the files the run opens never get them.
 }
 
 namespace {
@@ -215,15 +208,12 @@ std::size_t read_start(int fd, char *bytes, std::size_t size) {
 }
 
 bool write_start(int fd, const char *bytes, std::size_t size) {
-  // A pipe or a device has no start to write at: written in turn.
-  const bool positioned = lseek(fd, 0, SEEK_SET) == 0;
+  // A pipe or a device has no start to go back to: written in turn.
+  lseek(fd, 0, SEEK_SET);
   std::size_t done = 0;
   ssize_t put = 0;
-  while (done < size &&
-         ((put = positioned ? pwrite(fd, bytes + done, size - done,
-                                     static_cast<off_t>(done))
-                            : write(fd, bytes + done, size - done)) > 0 ||
-          (put < 0 && errno == EINTR))) {
+  while (done < size && ((put = write(fd, bytes + done, size - done)) > 0 ||
+                         (put < 0 && errno == EINTR))) {
     done += put > 0 ? static_cast<std::size_t>(put) : 0;
   }
   return done == size;

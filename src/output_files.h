@@ -40,7 +40,8 @@ bool release(held_output &h);
 
 // Opens the null device onto each of the standard descriptors 0, 1 and 2
 // that is closed, so that no file the run opens becomes one of them and
-// the messages, written to standard output, never land in it.
+// the messages, written to standard output, never land in it (Windows'
+// C runtime keeps them itself).
 void keep_standard_streams();
 
 // An output file, open for the length of the run.

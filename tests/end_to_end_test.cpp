@@ -495,7 +495,7 @@ TEST(Program, OutputThatIsTheInputOrTheOtherOutputChangesNothing) {
   }
 }
 
-// With standard input and output closed, as `cubicfit <&- >&-` leaves
+// With the standard streams closed, as `cubicfit <&- >&- 2>&-` leaves
 // them, no file the run opens takes their place: the message of an alias
 // goes nowhere, never into the input or an output, which all keep their
 // bytes.
@@ -620,26 +620,57 @@ TEST(Program, ReportThatIsAPipeWaitsForItsReader) {
 }
 
 // A report that may be written but not read (mode 0200), as the specified
-// open allows: the run replaces it, cutting what was longer.  Where the
+// open allows: the run replaces it, cutting what was longer.  Its old bytes
+// cannot be put back: a disk that fills while it is written (a file size
+// limit; here with unreadable data, whose empty shape file always fits)
+// leaves it part new, part old, and the shape file its own.  Where the
 // test runs as root, whom no mode keeps from reading, the program runs as
 // the user nobody.
+struct WriteOnlyCase {
+  const char *name;
+  const char *input;
+  long long limit;  // file size limit, 0 for none
+};
+
 TEST(Program, WriteOnlyReportIsReplaced) {
   if (windows_host()) GTEST_SKIP() << "a Windows file has no write-only mode";
   constexpr uid_t nobody = 65534;
-  Scratch s;
-  s.write(input_name, cubic_input);
-  s.write(report_name, std::string(100000, 'z'));
-  s.write(shape_name, "old shape\n");
-  Program program = program_under_test();
-  if (geteuid() == 0) {
-    for (const char *name : {".", input_name, report_name, shape_name})
-      ASSERT_EQ(chown((s.dir() / name).c_str(), nobody, nobody), 0);
-    program.launcher.insert(
-        program.launcher.begin(),
-        {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
+  const std::string old_report(1000, 'z');
+  const WriteOnlyCase cases[] = {
+      {"room enough", cubic_input.c_str(), 0},
+      {"unreadable data and a full disk", "1 2 3", 100},
+  };
+  for (const WriteOnlyCase &k : cases) {
+    SCOPED_TRACE(k.name);
+    Scratch s;
+    s.write(input_name, k.input);
+    s.write(report_name, old_report);
+    s.write(shape_name, "old shape\n");
+    Program program = program_under_test();
+    if (geteuid() == 0) {
+      for (const char *name : {".", input_name, report_name, shape_name})
+        ASSERT_EQ(chown((s.dir() / name).c_str(), nobody, nobody), 0);
+      program.launcher.insert(
+          program.launcher.begin(),
+          {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
+    }
+    ASSERT_EQ(chmod((s.dir() / report_name).c_str(), 0200), 0);
+    RunOptions options;
+    options.file_size_limit = k.limit;
+    const Result r = s.run(options, program);
+    if (k.limit == 0) {
+      expect_cubic_run(s, r);
+      continue;
+    }
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, message("データが読み込めません", input_name));
+    const std::string new_report = echo(
+        " 1.00\t 2.00\t 3.00\t 0.00\t 0.00\t 0.00\t\n", zero_echo, zero_echo);
+    const size_t at = static_cast<size_t>(k.limit);
+    EXPECT_EQ(s.read(report_name),
+              new_report.substr(0, at) + old_report.substr(at));
+    EXPECT_EQ(s.read(shape_name), "old shape\n");
   }
-  ASSERT_EQ(chmod((s.dir() / report_name).c_str(), 0200), 0);
-  expect_cubic_run(s, s.run({}, program));
 }
 
 // The inode of a folder's file, as /proc/locks names it.

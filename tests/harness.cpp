@@ -214,12 +214,13 @@ namespace {
 // How a command is started, beyond its folder.
 struct Start {
   bool own_stderr = true;  // else standard error into dir/.stderr
-  bool closed = false;     // standard input and output closed
+  bool closed = false;     // standard input, output and error closed
   long long file_size_limit = 0;
 };
 
 // Starts `command` in `dir` with standard input from /dev/null and standard
-// output into dir/.stdout, or both closed; -1 when it cannot be started.
+// output into dir/.stdout, or all three standard streams closed; -1 when
+// it cannot be started.
 // posix_spawn, not fork: a large (sanitized) heap costs nothing to start a
 // child from.  A file size limit is set by prlimit(1), with SIGXFSZ
 // blocked so that a write past it fails as on a full disk.
@@ -239,13 +240,14 @@ pid_t start(std::vector<std::string> command, const fs::path &dir,
   if (how.closed) {
     posix_spawn_file_actions_addclose(&actions, STDIN_FILENO);
     posix_spawn_file_actions_addclose(&actions, STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, STDERR_FILENO);
   } else {
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null",
                                      O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, stdout_name,
                                      O_WRONLY | O_CREAT | O_TRUNC, 0644);
   }
-  if (!how.own_stderr)
+  if (!how.own_stderr && !how.closed)
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, stderr_name,
                                      O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawnattr_t attributes;

@@ -93,8 +93,8 @@ struct RunOptions {
   std::vector<std::string> args;  // the program's arguments
   std::string hold;  // a file of the folder held open without sharing
   std::string map;   // a file of the folder mapped into memory
-  // Standard input and output closed, not opened, as `<&- >&-` leaves
-  // them (Result::out is then empty).
+  // Standard input, output and error closed, not opened, as
+  // `<&- >&- 2>&-` leaves them (Result::out is then empty).
   bool closed = false;
   // Files may grow to this many bytes and no more, as on a full disk
   // (RLIMIT_FSIZE, SIGXFSZ blocked): 0 for no limit.  Not for a batch
