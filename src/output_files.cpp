@@ -61,15 +61,12 @@ HANDLE handle_of(int fd) {
 
 output_file open_output(const char *name) {
   // The sharing of the C runtime's fopen: others may read and write it.
-  bool readable = true;
   int fd = _sopen(name, _O_RDWR | _O_CREAT | _O_BINARY | _O_NOINHERIT,
                   _SH_DENYNO, _S_IREAD | _S_IWRITE);
   if (fd < 0 && errno == EACCES) {
-    readable = false;
-    fd = _sopen(name, _O_WRONLY | _O_CREAT | _O_BINARY | _O_NOINHERIT,
-                _SH_DENYNO, _S_IREAD | _S_IWRITE);
+    fd = _sopen(name, _O_WRONLY | _O_BINARY | _O_NOINHERIT, _SH_DENYNO);
   }
-  output_file f = {fd, false, readable, 0};
+  output_file f = {fd, false, 0};
   LARGE_INTEGER size;
   if (fd >= 0 && GetFileType(handle_of(fd)) == FILE_TYPE_DISK &&
       GetFileSizeEx(handle_of(fd), &size) != 0) {
@@ -174,14 +171,12 @@ output_file open_output(const char *name) {
   // have this run as its reader, and never wait for another.
   struct stat st;
   const bool other = stat(name, &st) == 0 && !S_ISREG(st.st_mode);
-  bool readable = !other;
   int fd = other ? open(name, O_WRONLY | O_CLOEXEC)
                  : open(name, O_RDWR | O_CREAT | O_CLOEXEC, 0666);
   if (fd < 0 && errno == EACCES && !other) {
-    readable = false;
-    fd = open(name, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    fd = open(name, O_WRONLY | O_CLOEXEC);
   }
-  output_file f = {fd, false, readable, 0};
+  output_file f = {fd, false, 0};
   if (fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
     f.regular = true;
     f.size = st.st_size;
@@ -196,13 +191,16 @@ bool same_file(int a, int b) {
          sa.st_ino == sb.st_ino;
 }
 
+// No signal is caught, so no read or write is cut short by one.
 std::size_t read_start(int fd, char *bytes, std::size_t size) {
   std::size_t done = 0;
-  ssize_t got = 0;
-  while (done < size && ((got = pread(fd, bytes + done, size - done,
-                                      static_cast<off_t>(done))) > 0 ||
-                         (got < 0 && errno == EINTR))) {
-    done += got > 0 ? static_cast<std::size_t>(got) : 0;
+  while (done < size) {
+    const ssize_t got =
+        pread(fd, bytes + done, size - done, static_cast<off_t>(done));
+    if (got <= 0) {
+      break;
+    }
+    done += static_cast<std::size_t>(got);
   }
   return done;
 }
@@ -211,10 +209,12 @@ bool write_start(int fd, const char *bytes, std::size_t size) {
   // A pipe or a device has no start to go back to: written in turn.
   lseek(fd, 0, SEEK_SET);
   std::size_t done = 0;
-  ssize_t put = 0;
-  while (done < size && ((put = write(fd, bytes + done, size - done)) > 0 ||
-                         (put < 0 && errno == EINTR))) {
-    done += put > 0 ? static_cast<std::size_t>(put) : 0;
+  while (done < size) {
+    const ssize_t put = write(fd, bytes + done, size - done);
+    if (put <= 0) {
+      break;
+    }
+    done += static_cast<std::size_t>(put);
   }
   return done == size;
 }

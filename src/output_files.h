@@ -47,17 +47,17 @@ void keep_standard_streams();
 // An output file, open for the length of the run.
 struct output_file {
   int fd;          // its descriptor; -1 when it could not be opened
-  bool regular;    // a regular file: its old bytes can be read back
-  bool readable;   // opened for reading too (not a write-only file)
+  bool regular;    // a regular file, whose old bytes may be read back
   long long size;  // its size when opened; 0 unless regular
 };
 
 // Opens the file `name` for writing without changing a byte of it, and
 // creates it where there is none, as an empty file.  A regular file is
-// opened for reading too, where that is allowed; anything else (a named
-// pipe, a device) is opened for writing only, as the specified open does,
-// so a pipe's open waits for a reader.  A file that can be appended to but
-// not overwritten (append-only) cannot be opened.
+// opened for reading too, where that is allowed (a write-only file is
+// not, and read_start then reads none of it); anything else (a named pipe,
+// a device) is opened for writing only, as the specified open does, so a
+// pipe's open waits for a reader.  A file that can be appended to but not
+// overwritten (append-only) cannot be opened.
 //   name  in  the file's name
 // Returns the open file; fd is -1 on failure.
 output_file open_output(const char *name);

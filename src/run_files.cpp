@@ -24,8 +24,7 @@ struct output {
   std::size_t kept;
   bool write_undoable;  // kept holds every old byte the new ones overwrite
   bool cut_undoable;    // and every one that the cut to their length takes
-  bool changed;         // written to, emptied or cut by this run
-  bool cut;             // cut to the new bytes' length
+  bool cut;             // cut to the new bytes' length by this run
 };
 
 // Reads back the old bytes that the replacement may have to put back, and
@@ -34,20 +33,19 @@ void keep_old(output &o) {
   const long long most =
       static_cast<long long>(o.held.size) + static_cast<long long>(held_size);
   const long long want = o.file.size < most ? o.file.size : most;
-  const bool can_read = o.file.regular && o.file.readable;
-  o.kept = can_read
+  // A write-only file reads as none: its old bytes are not kept.
+  o.kept = o.file.regular
                ? read_start(o.file.fd, o.old, static_cast<std::size_t>(want))
                : 0;
-  o.write_undoable = can_read && static_cast<long long>(o.kept) == want;
+  o.write_undoable = o.file.regular && static_cast<long long>(o.kept) == want;
   o.cut_undoable = o.write_undoable && o.file.size == want;
-  o.changed = false;
   o.cut = false;
 }
 
-// Puts the old bytes of o back, where the run changed them and they are
-// all kept.
+// Puts the old bytes of o back where they are all kept (where the run has
+// not changed them yet, they are written as they are).
 void put_back(const output &o) {
-  if (o.changed && o.write_undoable && (o.cut_undoable || !o.cut)) {
+  if (o.write_undoable && (o.cut_undoable || !o.cut)) {
     write_start(o.file.fd, o.old, o.kept);
     set_size(o.file.fd, o.file.size);
   }
@@ -56,21 +54,18 @@ void put_back(const output &o) {
 // How a step of a replacement ended.
 enum class outcome { done, not_written, not_emptied };
 
-outcome empty_first(output &o) {
-  o.changed = true;
+outcome empty_first(const output &o) {
   return empty_where_shrinking_may_fail(o.file.fd) ? outcome::done
                                                    : outcome::not_emptied;
 }
 
-outcome write_new(output &o) {
-  o.changed = true;
+outcome write_new(const output &o) {
   return write_start(o.file.fd, o.held.bytes, o.held.size)
              ? outcome::done
              : outcome::not_written;
 }
 
 outcome cut_new(output &o) {
-  o.changed = true;
   o.cut = true;
   return !o.file.regular ||
                  set_size(o.file.fd, static_cast<long long>(o.held.size))

@@ -76,6 +76,22 @@ TEST(Program, IgnoresArgumentsAndOverwritesLongerFiles) {
   expect_cubic_run(s, s.run({{"--help", "other.dat"}, "", ""}));
 }
 
+// Outputs that were not there are made as the specified open makes them:
+// readable and writable by all that the umask lets.
+TEST(Program, MakesMissingOutputsWithTheModeTheUmaskLets) {
+  if (windows_host()) GTEST_SKIP() << "a Windows file has no such mode";
+  Scratch s;
+  s.write(input_name, cubic_input);
+  const mode_t mask = umask(0);
+  umask(mask);
+  expect_cubic_run(s, s.run());
+  for (const char *name : {report_name, shape_name}) {
+    struct stat st = {};
+    ASSERT_EQ(stat((s.dir() / name).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask) << name;
+  }
+}
+
 struct LayoutCase {
   const char *name;
   const char *input;
@@ -405,6 +421,11 @@ void expect_old_report(const Scratch &s, std::uintmax_t size) {
   std::string start(16, '?');
   in.read(start.data(), static_cast<std::streamsize>(start.size()));
   EXPECT_EQ(start, "old report\nrrrrr");
+  // The last bytes before the hole, far past any that a run keeps.
+  std::string last(16, '?');
+  in.seekg((1 << 20) - 8);
+  in.read(last.data(), static_cast<std::streamsize>(last.size()));
+  EXPECT_EQ(last, std::string(8, 'r') + std::string(8, '\0'));
 }
 
 // An output that can be appended to but not emptied costs neither file of
