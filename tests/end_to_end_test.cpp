@@ -817,6 +817,7 @@ struct BusyCase {
   const char *input;
   std::uintmax_t report_size;  // see write_old_report
   size_t shape_tail;           // 's' after the shape file's line
+  bool report_replaced;        // else the report keeps its bytes
 };
 
 TEST(Program, FileBusyInAnotherProgramCostsNeitherFile) {
@@ -834,23 +835,27 @@ TEST(Program, FileBusyInAnotherProgramCostsNeitherFile) {
   };
   const char *const data = cubic_input.c_str();
   const BusyCase cases[] = {
-      {"shape file held open", held(shape_name), shape_name, data, 0, 0},
-      {"report held open", held(report_name), report_name, data, 0, 0},
+      {"shape file held open", held(shape_name), shape_name, data, 0, 0, false},
+      {"report held open", held(report_name), report_name, data, 0, 0, false},
       {"report mapped into memory", mapped(report_name), report_name, data, 0,
-       0},
+       0, false},
       {"shape file mapped into memory", mapped(shape_name), shape_name, data, 0,
-       0},
+       0, false},
       // Named before the data, as it would have been before it was read.
       {"report mapped, data unreadable", mapped(report_name), report_name,
-       "1 2 3", 0, 0},
+       "1 2 3", 0, 0, false},
       {"shape file mapped, data unreadable", mapped(shape_name), shape_name,
-       "1 2 3", 0, 0},
+       "1 2 3", 0, 0, false},
       {"shape file mapped, a report of a terabyte", mapped(shape_name),
-       shape_name, data, terabyte, 0},
+       shape_name, data, terabyte, 0, false},
       // Both must be cut to the new length: the report, cut first, is put
       // back whole when the shape file cannot be.
       {"shape file mapped, both longer than the new ones", mapped(shape_name),
-       shape_name, data, 3000, 1000},
+       shape_name, data, 3000, 1000, false},
+      // Too much longer to keep what the cut takes: the report, cut
+      // first, holds the new run's output, the shape file its old bytes.
+      {"shape file mapped, both far longer than the new ones",
+       mapped(shape_name), shape_name, data, 100000, 20000, true},
   };
   for (const BusyCase &k : cases) {
     SCOPED_TRACE(k.name);
@@ -863,7 +868,10 @@ TEST(Program, FileBusyInAnotherProgramCostsNeitherFile) {
     const Result r = s.run(k.busy);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, message("ファイルが作成できません", k.file));
-    expect_old_report(s, k.report_size);
+    if (k.report_replaced)
+      EXPECT_EQ(s.read(report_name), cubic_report());
+    else
+      expect_old_report(s, k.report_size);
     EXPECT_EQ(s.read(shape_name), old_shape);
   }
 }
