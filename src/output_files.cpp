@@ -86,29 +86,6 @@ bool same_file(int a, int b) {
          ia.nFileIndexLow == ib.nFileIndexLow;
 }
 
-std::size_t read_start(int fd, char *bytes, std::size_t size) {
-  std::size_t done = 0;
-  int got = 0;
-  _lseeki64(fd, 0, SEEK_SET);
-  while (done < size && (got = _read(fd, bytes + done,
-                                     static_cast<unsigned>(size - done))) > 0) {
-    done += static_cast<std::size_t>(got);
-  }
-  return done;
-}
-
-bool write_start(int fd, const char *bytes, std::size_t size) {
-  std::size_t done = 0;
-  int put = 0;
-  _lseeki64(fd, 0, SEEK_SET);
-  while (done < size &&
-         (put = _write(fd, bytes + done, static_cast<unsigned>(size - done))) >
-             0) {
-    done += static_cast<std::size_t>(put);
-  }
-  return done == size;
-}
-
 bool set_size(int fd, long long size) {
   LARGE_INTEGER at;
   at.QuadPart = size;
@@ -191,34 +168,6 @@ bool same_file(int a, int b) {
          sa.st_ino == sb.st_ino;
 }
 
-// No signal is caught, so no read or write is cut short by one.
-std::size_t read_start(int fd, char *bytes, std::size_t size) {
-  std::size_t done = 0;
-  while (done < size) {
-    const ssize_t got =
-        pread(fd, bytes + done, size - done, static_cast<off_t>(done));
-    if (got <= 0) {
-      break;
-    }
-    done += static_cast<std::size_t>(got);
-  }
-  return done;
-}
-
-bool write_start(int fd, const char *bytes, std::size_t size) {
-  // A pipe or a device has no start to go back to: written in turn.
-  lseek(fd, 0, SEEK_SET);
-  std::size_t done = 0;
-  while (done < size) {
-    const ssize_t put = write(fd, bytes + done, size - done);
-    if (put <= 0) {
-      break;
-    }
-    done += static_cast<std::size_t>(put);
-  }
-  return done == size;
-}
-
 bool set_size(int fd, long long size) {
   return ftruncate(fd, static_cast<off_t>(size)) == 0;
 }
@@ -239,3 +188,35 @@ void close_output(int fd) {
 }
 
 #endif
+
+// Alike on every system.  No signal is caught, so no read or write is cut
+// short by one; the POSIX names, which Windows' C runtime has too, take
+// counts of at most 4 GiB, and a run's are far smaller.
+
+std::size_t read_start(int fd, char *bytes, std::size_t size) {
+  lseek(fd, 0, SEEK_SET);
+  std::size_t done = 0;
+  while (done < size) {
+    const auto got = read(fd, bytes + done, static_cast<unsigned>(size - done));
+    if (got <= 0) {
+      break;
+    }
+    done += static_cast<std::size_t>(got);
+  }
+  return done;
+}
+
+bool write_start(int fd, const char *bytes, std::size_t size) {
+  // A pipe or a device has no start to go back to: written in turn.
+  lseek(fd, 0, SEEK_SET);
+  std::size_t done = 0;
+  while (done < size) {
+    const auto put =
+        write(fd, bytes + done, static_cast<unsigned>(size - done));
+    if (put <= 0) {
+      break;
+    }
+    done += static_cast<std::size_t>(put);
+  }
+  return done == size;
+}
