@@ -66,11 +66,12 @@ outcome write_new(const output &o) {
 }
 
 outcome cut_new(output &o) {
+  if (o.file.regular &&
+      !set_size(o.file.fd, static_cast<long long>(o.held.size))) {
+    return outcome::not_emptied;
+  }
   o.cut = true;
-  return !o.file.regular ||
-                 set_size(o.file.fd, static_cast<long long>(o.held.size))
-             ? outcome::done
-             : outcome::not_emptied;
+  return outcome::done;
 }
 
 // The stages of a replacement: every step that can be undone comes before
