@@ -19,6 +19,7 @@
 #include <fstream>
 #include <future>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -90,6 +91,30 @@ TEST(Program, MakesMissingOutputsWithTheModeTheUmaskLets) {
     ASSERT_EQ(stat((s.dir() / name).c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask) << name;
   }
+}
+
+// Outputs of the widest numbers (samples of 10^307, whose every printed
+// value has more than 300 digits) are written whole: the run's memory for
+// them holds the widest shape file there can be.
+TEST(Program, WritesTheWidestOutputsWhole) {
+  Scratch s;
+  s.write(input_name,
+          "1e307 1e307 1e307 1e307 1e307 1e307\n"
+          "-1e307 -1e307 -1e307 -1e307 -1e307 -1e307\n"
+          "0 0.25 0.5 0.75 1 1.25\n");
+  const Result r = s.run();
+  EXPECT_EQ(r.status, 0);
+  // Equal samples leave rounding noise in the higher coefficients.
+  EXPECT_EQ(r.out, imprecise_line());
+  EXPECT_EQ(count(s.read(report_name).value_or(""), host_text("\n")), 8);
+  std::istringstream shape(s.read(shape_name).value_or(""));
+  int lines = 0;
+  for (std::string x, y; std::getline(shape, x, '\t') && std::getline(shape, y);
+       ++lines) {
+    EXPECT_GT(x.size(), 300u);
+    EXPECT_GT(y.size(), 300u);
+  }
+  EXPECT_EQ(lines, n_points);
 }
 
 struct LayoutCase {
