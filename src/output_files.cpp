@@ -194,7 +194,6 @@ void close_output(int fd) {
 // counts of at most 4 GiB, and a run's are far smaller.
 
 std::size_t read_start(int fd, char *bytes, std::size_t size) {
-  lseek(fd, 0, SEEK_SET);
   std::size_t done = 0;
   while (done < size) {
     const auto got = read(fd, bytes + done, static_cast<unsigned>(size - done));

@@ -68,7 +68,8 @@ output_file open_output(const char *name);
 //   a, b  in  open descriptors
 bool same_file(int a, int b);
 
-// Reads the first `size` bytes of the regular file open as fd into bytes.
+// Reads the first `size` bytes of the regular file just opened as fd (read
+// from nothing else before) into bytes.
 // Returns how many it read: fewer at its end or after an error.
 std::size_t read_start(int fd, char *bytes, std::size_t size);
 

@@ -596,6 +596,40 @@ class Feed {
   int fd_;
 };
 
+// The file that the run's descriptor fd is open on, as /proc shows it.
+std::string open_file(const Started &run, int fd) {
+  const std::string link =
+      "/proc/" + std::to_string(run.pid()) + "/fd/" + std::to_string(fd);
+  char target[4096];
+  const ssize_t n = readlink(link.c_str(), target, sizeof target);
+  return n < 0 ? "(closed)" : std::string(target, static_cast<size_t>(n));
+}
+
+// Each of the standard descriptors that a run starts with closed is the
+// null device while it reads, never korvanel.dat or an output: the input
+// is a pipe the test feeds, so that it looks while the run waits.
+TEST(Program, ClosedStandardDescriptorsAreTheNullDevice) {
+  if (!can_start_alone())
+    GTEST_SKIP() << "needs a build that runs on its own, not a batch runner";
+  for (const int closed : {0b001, 0b010, 0b100, 0b011, 0b111}) {
+    SCOPED_TRACE("closed: " + std::to_string(closed));
+    Scratch s;
+    s.write(report_name, "old report\n");
+    s.write(shape_name, "old shape\n");
+    Feed feed(s);
+    Started run(s, program_under_test(), closed);
+    feed.first_part();
+    for (int fd = 0; fd <= 2; ++fd) {
+      if ((closed >> fd & 1) != 0)
+        EXPECT_EQ(open_file(run, fd), "/dev/null") << "descriptor " << fd;
+    }
+    feed.rest();
+    EXPECT_EQ(run.wait(), 0);
+    EXPECT_EQ(s.read(report_name), cubic_report());
+    EXPECT_EQ(s.read(shape_name), cubic_shape());
+  }
+}
+
 // A name changed while the run reads its data is not followed: the run
 // writes the files it opened and checked at the start.  Once it has taken
 // in part of the data, an output's name is made a link to another file,
@@ -864,6 +898,10 @@ TEST(Program, FileBusyInAnotherProgramCostsNeitherFile) {
       {"report held open", held(report_name), report_name, data, 0, 0, false},
       {"report mapped into memory", mapped(report_name), report_name, data, 0,
        0, false},
+      // The new report as long as the old: it need not shrink, and is
+      // emptied all the same, as the specified open would.
+      {"report mapped, as long as the new one", mapped(report_name),
+       report_name, data, cubic_report().size(), 0, false},
       {"shape file mapped into memory", mapped(shape_name), shape_name, data, 0,
        0, false},
       // Named before the data, as it would have been before it was read.

@@ -214,9 +214,12 @@ namespace {
 // How a command is started, beyond its folder.
 struct Start {
   bool own_stderr = true;  // else standard error into dir/.stderr
-  bool closed = false;     // standard input, output and error closed
+  int closed = 0;          // a bit for each standard descriptor closed
   long long file_size_limit = 0;
 };
+
+// All three standard descriptors closed.
+constexpr int all_closed = 0b111;
 
 // Starts `command` in `dir` with standard input from /dev/null and standard
 // output into dir/.stdout, or all three standard streams closed; -1 when
@@ -237,17 +240,16 @@ pid_t start(std::vector<std::string> command, const fs::path &dir,
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
-  if (how.closed) {
-    posix_spawn_file_actions_addclose(&actions, STDIN_FILENO);
-    posix_spawn_file_actions_addclose(&actions, STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, STDERR_FILENO);
-  } else {
+  const auto closed = [&how](int fd) { return (how.closed >> fd & 1) != 0; };
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd)
+    if (closed(fd)) posix_spawn_file_actions_addclose(&actions, fd);
+  if (!closed(STDIN_FILENO))
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null",
                                      O_RDONLY, 0);
+  if (!closed(STDOUT_FILENO))
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, stdout_name,
                                      O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  }
-  if (!how.own_stderr && !how.closed)
+  if (!how.own_stderr && !closed(STDERR_FILENO))
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, stderr_name,
                                      O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawnattr_t attributes;
@@ -340,7 +342,7 @@ std::vector<int> run_batches(const Program &program, const RunOptions &options,
   // A batch runner's standard error goes to a file, which is shown here:
   // what an emulator leaves running after it (wine's server and services)
   // would hold a pipe open, and whoever reads the pipe would wait for them.
-  run_side_by_side(commands, where, Start{false, false, 0});
+  run_side_by_side(commands, where, Start{false, 0, 0});
   for (const fs::path &dir : where)
     std::fputs(file_text(dir / stderr_name).c_str(), stderr);
   std::vector<int> status;
@@ -354,13 +356,14 @@ std::vector<int> run_batches(const Program &program, const RunOptions &options,
 
 bool can_start_alone() { return program_under_test().batch.empty(); }
 
-Started::Started(const Scratch &s, const Program &program) : pid_(-1) {
+Started::Started(const Scratch &s, const Program &program, int closed)
+    : pid_(-1) {
   if (!program.batch.empty())
     throw std::runtime_error(
         "a batch runner's program cannot be started alone");
   std::vector<std::string> command = program.launcher;
   command.push_back(program.path);
-  pid_ = start(command, s.dir(), Start{});
+  pid_ = start(command, s.dir(), Start{true, closed, 0});
   if (pid_ < 0) ADD_FAILURE() << "cannot start " << program.path;
 }
 
@@ -452,9 +455,9 @@ std::vector<Result> run_all(const std::vector<const Scratch *> &folders,
         command.insert(command.end(), options.args.begin(), options.args.end());
         commands.push_back(command);
       }
-      got = run_side_by_side(
-          commands, these,
-          Start{true, options.closed, options.file_size_limit});
+      got = run_side_by_side(commands, these,
+                             Start{true, options.closed ? all_closed : 0,
+                                   options.file_size_limit});
     } else {
       got = run_batches(program, options, these);
     }

@@ -136,7 +136,12 @@ class Scratch {
 // launcher such as qemu, can be (not one behind a batch runner).
 class Started {
  public:
-  Started(const Scratch &s, const Program &program = program_under_test());
+  // closed: a bit for each of the standard descriptors 0, 1 and 2 that
+  // the run starts with closed.
+  explicit Started(const Scratch &s,
+                   const Program &program = program_under_test(),
+                   int closed = 0);
+  int pid() const { return pid_; }
   ~Started();  // kills the run if it is still going
   Started(const Started &) = delete;
   Started &operator=(const Started &) = delete;
