@@ -620,8 +620,8 @@ TEST(Program, ClosedStandardDescriptorsAreTheNullDevice) {
     Started run(s, program_under_test(), closed);
     feed.first_part();
     for (int fd = 0; fd <= 2; ++fd) {
-      if ((closed >> fd & 1) != 0)
-        EXPECT_EQ(open_file(run, fd), "/dev/null") << "descriptor " << fd;
+      if ((closed >> fd & 1) == 0) continue;
+      EXPECT_EQ(open_file(run, fd), "/dev/null") << "descriptor " << fd;
     }
     feed.rest();
     EXPECT_EQ(run.wait(), 0);
