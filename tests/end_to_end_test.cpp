@@ -356,6 +356,13 @@ TEST(Program, FailuresEndWithStatusOneAndNameTheirCause) {
          s.link(shape_name, "/dev/full");
        },
        not_created, shape_name, "old report\n" + std::string(3000, 'r'), none},
+      {"shape file lost on a full device: a report of one byte keeps it",
+       [](const Scratch &s) {
+         s.write(input_name, cubic_input);
+         s.write(report_name, "r");
+         s.link(shape_name, "/dev/full");
+       },
+       not_created, shape_name, "r", none},
       // Both went wrong; the unreadable data is the cause, and the report
       // could only have held the echo.
       {"unreadable data and the report lost: the data is named",
@@ -710,18 +717,21 @@ struct WriteOnlyCase {
   const char *name;
   const char *input;
   long long limit;  // file size limit, 0 for none
+  size_t old_size;  // of the old report, all 'z'
 };
 
 TEST(Program, WriteOnlyReportIsReplaced) {
   if (windows_host()) GTEST_SKIP() << "a Windows file has no write-only mode";
   constexpr uid_t nobody = 65534;
-  const std::string old_report(1000, 'z');
   const WriteOnlyCase cases[] = {
-      {"room enough", cubic_input.c_str(), 0},
-      {"unreadable data and a full disk", "1 2 3", 100},
+      {"room enough", cubic_input.c_str(), 0, 1000},
+      {"unreadable data and a full disk", "1 2 3", 100, 1000},
+      // Grown past its old length before the disk filled: left so.
+      {"unreadable data, a full disk, a shorter report", "1 2 3", 100, 50},
   };
   for (const WriteOnlyCase &k : cases) {
     SCOPED_TRACE(k.name);
+    const std::string old_report(k.old_size, 'z');
     Scratch s;
     s.write(input_name, k.input);
     s.write(report_name, old_report);
@@ -747,8 +757,9 @@ TEST(Program, WriteOnlyReportIsReplaced) {
     const std::string new_report = echo(
         " 1.00\t 2.00\t 3.00\t 0.00\t 0.00\t 0.00\t\n", zero_echo, zero_echo);
     const size_t at = static_cast<size_t>(k.limit);
-    EXPECT_EQ(s.read(report_name),
-              new_report.substr(0, at) + old_report.substr(at));
+    EXPECT_EQ(
+        s.read(report_name),
+        new_report.substr(0, at) + old_report.substr(std::min(at, k.old_size)));
     EXPECT_EQ(s.read(shape_name), "old shape\n");
   }
 }
