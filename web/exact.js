@@ -188,6 +188,4 @@ function hypotenuse(a, b) {
   return Math.sqrt(nearestDouble(add(times(a, a), times(b, b))));
 }
 
-if (typeof module !== 'undefined') {
-  module.exports = {exactFit, nearestDouble, rightDigits, centredAt, fitQuality, hypotenuse};
-}
+export {exactFit, nearestDouble, rightDigits, centredAt, fitQuality, hypotenuse};

@@ -164,3 +164,5 @@ const drawPlot = (() => {
 
   return drawPlot;
 })();
+
+export {drawPlot};

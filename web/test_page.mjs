@@ -316,7 +316,7 @@ describe(`the page in ${engine}`, () => {
       const said = await page.evaluate(async (field) => {
         const bytes = Uint8Array.from([0, 0x61, 0x73, 0x6d, 1, 0, 0, 0, 1, 4, 1, 0x60, 0, 0,
           2, 6 + field.length, 1, 1, 0x61, field.length, ...field, 0, 0]);
-        const run = makeCubicfitRunner(createCubicfit, await WebAssembly.compile(bytes));
+        const run = window.cubicfit.makeRunner(createCubicfit, await WebAssembly.compile(bytes));
         try {
           await run({'korvanel.dat': null});
           return 'ran';

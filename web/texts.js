@@ -210,4 +210,4 @@ const warningTexts = {
   },
 };
 
-if (typeof module !== 'undefined') module.exports = {pageTexts, warningTexts};
+export {pageTexts, warningTexts};

@@ -19,6 +19,7 @@
 //                               rows of three: {x, y, t} as the program
 //                               reads them, and as one sample a row.
 'use strict';
+import cubicfitTexts from '../src/texts.json' with {type: 'json'};
 
 const pageWarnings = (() => {
   // A six-row paste is short; a longer input is not looked at for one.
@@ -98,4 +99,4 @@ const pageWarnings = (() => {
   return {of, rowsOf, threeRows, markless16, asRead, asSamples};
 })();
 
-if (typeof module !== 'undefined') module.exports = {pageWarnings};
+export {pageWarnings};
