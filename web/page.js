@@ -11,7 +11,8 @@
 // one: it defines createCubicfit.
 import cubicfitTexts from '../src/texts.json' with {type: 'json'};
 import {makeCubicfitRunner} from './run.js';
-import {centredAt, exactFit, fitQuality, hypotenuse, nearestDouble, rightDigits} from './exact.js';
+import {alongU, exactOf, fitQuality, hypotenuse} from './exact.js';
+import {copyFormats, copyOf, formula, spelt} from './copies.js';
 import {pageTexts, warningTexts} from './texts.js';
 import {pageWarnings} from './warnings.js';
 import {drawPlot} from './plot.js';
@@ -47,26 +48,18 @@ const ready = WebAssembly.compile(wasmBytes).then(
     (module) => makeCubicfitRunner(createCubicfit, module));
 
 // run(bytes): the input file's bytes in (null: no such file);
-// {status, stdout, report, shape, samples, coefficients, exact, digits,
-// warnings} out (see run.js).  exact is {x, y}, two Float64Array(4) of
-// the exact least-squares coefficients of the samples read, each the
-// double nearest, element k of t^k; null where the program fitted
-// nothing or the fit is not unique.  digits is {x, y}, two
-// Float64Array(4): for each of the program's coefficients, -log10 of its
-// relative error against the exact one (see exact.js); null with exact.
+// {status, stdout, report, shape, samples, coefficients, fits, exact,
+// digits, inU, warnings} out: run.js's, with exact.js's exactOf of the
+// samples and coefficients (exact and digits {x, y}, Float64Array(4)
+// each or null for a coordinate with no unique fit; all null where the
+// program fitted nothing or neither fit is unique).
 // warnings are the codes of what the page notices.  makeRunner is run.js's,
 // for the tests.
 window.cubicfit = {
   makeRunner: makeCubicfitRunner,
   run: async (bytes) => {
     const r = await (await ready)({input: bytes});
-    const fits = r.coefficients &&
-        {x: exactFit(r.samples.t, r.samples.x), y: exactFit(r.samples.t, r.samples.y)};
-    const found = fits && fits.x && fits.y ? fits : null;
-    const each = (f) => found && {x: Float64Array.from(f('x')), y: Float64Array.from(f('y'))};
-    const result = {...r, fits: found,
-      exact: each((c) => found[c].map(nearestDouble)),
-      digits: each((c) => found[c].map((q, k) => rightDigits(r.coefficients[c][k], q)))};
+    const result = {...r, ...exactOf(r.samples, r.coefficients)};
     return {...result, warnings: pageWarnings.of(bytes, result)};
   },
 };
@@ -272,14 +265,15 @@ function show(input, r) {
   for (const code of r.warnings) {
     const li = explained(`${say('pageWarning')} (${code})`, lang, warningTexts[code][lang]);
     li.dataset.warning = code;
-    const fix = {rows: ['rowsFix', () => mend((text) => {
-      const rows = pageWarnings.rowsOf(new TextEncoder().encode(text));
-      return rows ? pageWarnings.threeRows(rows) : text;
+    // Six rows can be run as the samples they are, and read both ways.
+    const rows = code === 'rows' && pageWarnings.rowsOf(input);
+    const six = rows && rows.length === 6;
+    const fix = {rows: six && ['rowsFix', () => mend((text) => {
+      const mended = pageWarnings.rowsOf(new TextEncoder().encode(text));
+      return mended && mended.length === 6 ? pageWarnings.threeRows(mended) : text;
     })], utf16: ['utf16Fix', () => mend((text) => text.replace(/^\ufeff/, ''))]}[code];
-    if (code === 'rows') {
-      const rows = pageWarnings.rowsOf(input);
-      for (const [key, reading] of [['readAsProgram', pageWarnings.asRead(rows)],
-        ['readAsRows', pageWarnings.asSamples(rows)]]) {
+    if (six) {
+      for (const [key, reading] of [['readAsProgram', r.samples], ['readAsRows', pageWarnings.asSamples(rows)]]) {
         li.append(textElement('p', `${say(key)}: x = ${reading.x.join(' ')}; y = ${reading.y.join(' ')}; ` +
             `t = ${reading.t.join(' ')}`));
       }
@@ -316,47 +310,9 @@ function show(input, r) {
   $('save-shape').disabled = !(r.shape && r.shape.length > 0);
 }
 
-// A double as the copies write it: the shortest round-trip form, or as
-// the report writes what has none (nan, inf, -inf, -0).
-function spelt(v) {
-  if (Number.isNaN(v)) return 'nan';
-  if (!Number.isFinite(v)) return v < 0 ? '-inf' : 'inf';
-  return Object.is(v, -0) ? '-0' : String(v);
-}
-
-// c0 + c1 t + c2 t^2 + c3 t^3 with every coefficient spelt, a negative
-// one after the first as "- |c|".
-function formula(name, c) {
-  let text = `${name}(t) = ${spelt(c[0])}`;
-  ['t', 't^2', 't^3'].forEach((power, k) => {
-    const v = c[k + 1];
-    const negative = v < 0 || Object.is(v, -0);
-    text += ` ${negative ? '-' : '+'} ${spelt(negative ? -v : v)}*${power}`;
-  });
-  return text;
-}
-
-// The two cubics as code for other programs, the coefficients spelt.
-const formats = {
-  // numpy's Polynomial takes the coefficients in ascending order.
-  numpy: (cx, cy) => ['import numpy as np',
-    `x = np.polynomial.Polynomial([${Array.from(cx, spelt).join(', ')}])`,
-    `y = np.polynomial.Polynomial([${Array.from(cy, spelt).join(', ')}])`].join('\n'),
-  // Octave's polyval takes them in descending order.
-  octave: (cx, cy) => [`x = @(t) polyval([${[...cx].reverse().map(spelt).join(' ')}], t);`,
-    `y = @(t) polyval([${[...cy].reverse().map(spelt).join(' ')}], t);`].join('\n'),
-  gnuplot: (cx, cy) => ['x', 'y'].map((name, k) => {
-    const c = k === 0 ? cx : cy;
-    return `${name}(t) = ${spelt(c[0])} + ${spelt(c[1])}*t + ${spelt(c[2])}*t**2 + ${spelt(c[3])}*t**3`;
-  }).join('\n'),
-  sheet: (cx, cy) => [cx, cy].map((c) =>
-    `=${spelt(c[0])}+(${spelt(c[1])})*A1+(${spelt(c[2])})*A1^2+(${spelt(c[3])})*A1^3`).join('\n'),
-};
-
-
 function showCurve(r) {
   const box = document.createDocumentFragment();
-  for (const button of ['text', 'row', ...Object.keys(formats)]) {
+  for (const button of copyFormats) {
     $(`copy-${button}`).disabled = r.coefficients === null;
   }
   $('copy-note').textContent = '';
@@ -429,41 +385,53 @@ function qualityTable(quality) {
 }
 
 // The program's coefficients beside the exact ones, with how many of
-// their digits are right.
+// their digits are right; the exact fit in powers of u; and which form to
+// copy where the powers of t lose digits.
 function exactTable(r) {
   if (!r.exact) return textElement('p', say('exactNone'));
+  const box = document.createDocumentFragment();
   const {body, wrap} = captionedTable('exact', say('exactCaption'),
       [say('exactCoefficient'), say('exactProgram'), say('exactValue'), say('exactDigits')], say('exactHelp'));
+  const coordinates = ['x', 'y'].filter((c) => r.exact[c]);
   for (const c of ['x', 'y']) {
     for (let k = 3; k >= 0; --k) {
       const row = body.insertRow();
       row.dataset.coefficient = `${c}${k}`;
-      const digits = r.digits[c][k];
-      const right = digits === Infinity ? say('exactAll') : String(Math.max(0, Math.floor(digits)));
-      for (const cell of [`${c}: t^${k}`, String(r.coefficients[c][k]), String(r.exact[c][k]), right]) {
+      const digits = r.exact[c] && r.digits[c][k];
+      const right = !r.exact[c] ? '—' : digits === Infinity ? say('exactAll') : String(Math.max(0, Math.floor(digits)));
+      for (const cell of [`${c}: t^${k}`, String(r.coefficients[c][k]), r.exact[c] ? String(r.exact[c][k]) : '—', right]) {
         row.insertCell().textContent = cell;
       }
     }
   }
-  return wrap;
+  box.append(wrap);
+  for (const c of ['x', 'y'].filter((name) => !r.exact[name])) box.append(textElement('p', say('exactNoneFor', c)));
+  const u = captionedTable('exact-u', say('uCaption', String(r.inU.m), String(r.inU.h)),
+      [say('exactCoefficient'), say('exactValue')], say('uHelp'));
+  for (const c of coordinates) {
+    for (let k = 3; k >= 0; --k) {
+      const row = u.body.insertRow();
+      row.dataset.coefficient = `${c}${k}`;
+      for (const cell of [`${c}: u^${k}`, String(r.inU[c].u[k])]) row.insertCell().textContent = cell;
+    }
+  }
+  box.append(u.wrap);
+  for (const c of coordinates.filter((name) => r.inU[name].copyU)) {
+    const advice = textElement('p', say('copyU', c, shown15(r.inU[c].rssT), shown15(r.inU[c].rssU)));
+    advice.className = 'form-advice';
+    advice.dataset.coordinate = c;
+    box.append(advice);
+  }
+  return box;
 }
 
 // The exact curve at exactSegments + 1 parameter values over the
-// samples' span of t, from the exact cubics in powers of t less the
-// span's middle: in double arithmetic, good to far below a pixel.
+// samples' span of t, from the exact cubics in powers of u: in double
+// arithmetic, good to far below a pixel wherever t lies.
 function exactCurve(r) {
-  if (!r.fits) return [];
-  const lo = Math.min(...r.samples.t);
-  const hi = Math.max(...r.samples.t);
-  const middle = lo / 2 + hi / 2;
-  const [ex, ey] = [centredAt(r.fits.x, middle), centredAt(r.fits.y, middle)];
-  const at = (e, w) => ((e[3] * w + e[2]) * w + e[1]) * w + e[0];
-  const points = [];
-  for (let j = 0; j <= exactSegments; ++j) {
-    const w = lo + (hi - lo) * j / exactSegments - middle;
-    points.push({x: at(ex, w), y: at(ey, w)});
-  }
-  return points.filter((p) => Number.isFinite(p.x) && Number.isFinite(p.y));
+  if (!r.inU || !r.inU.x || !r.inU.y) return [];
+  const [xs, ys] = [alongU(r.inU.x.u, exactSegments), alongU(r.inU.y.u, exactSegments)];
+  return xs.map((x, j) => ({x, y: ys[j]})).filter((p) => Number.isFinite(p.x) && Number.isFinite(p.y));
 }
 
 async function copy(text) {
@@ -603,13 +571,13 @@ $('save-report').addEventListener('click', () => last && save(files.report, last
 $('save-shape').addEventListener('click', () => last && save(files.shape, last.result.shape));
 $('save-svg').addEventListener('click', () => download('cubicfit.svg', new Blob([plotSvg()], {type: 'image/svg+xml'})));
 $('save-png').addEventListener('click', savePng);
-$('copy-text').addEventListener('click', () => last && last.result.coefficients &&
-    copy(`${formula('x', last.result.coefficients.x)}\n${formula('y', last.result.coefficients.y)}\n`));
-$('copy-row').addEventListener('click', () => last && last.result.coefficients &&
-    copy([...last.result.coefficients.x, ...last.result.coefficients.y].map(spelt).join('\t') + '\n'));
-for (const [format, make] of Object.entries(formats)) {
-  $(`copy-${format}`).addEventListener('click', () => last && last.result.coefficients &&
-      copy(make(last.result.coefficients.x, last.result.coefficients.y) + '\n'));
+for (const format of copyFormats) {
+  $(`copy-${format}`).addEventListener('click', () => {
+    if (!last || !last.result.coefficients) return;
+    const text = copyOf(format, last.result.coefficients, last.result.inU);
+    if (text === null) $('copy-note').textContent = say('copyNone');
+    else copy(text);
+  });
 }
 // A new width redraws the result once the resizing has settled, and only
 // if it was drawn for another width: a result shown since is not
