@@ -441,7 +441,7 @@ describe(`the page in ${engine}`, () => {
     assert.match(await text('#exact-u caption'), /u = \(t − m\)\/h、m = 1000000000000005、h = 5/);
     const advice = await page.$$eval('.form-advice', (list) => list.map((e) => [e.dataset.coordinate, e.textContent]));
     assert.deepEqual(advice.map(([c]) => c), ['x', 'y']);
-    assert.match(advice[0][1], /残差平方和 2\.54491220545272e\+52、uのべきの形では 0\.00968253968253966）.*x_u/);
+    assert.match(advice[0][1], /残差平方和は2\.54491220545272e\+52、uのべきの形では0\.00968253968253966）.*x_u/);
     // The exact curve drawn from the powers of u: at u = -1, -0.26 and 1
     // (points 0, 37 and 100), where the exact cubics are worked exactly,
     // to a hundredth of a pixel, the scales taken from the samples' dots.
@@ -515,10 +515,13 @@ describe(`the page in ${engine}`, () => {
   });
 
   it('gives each warning at its condition and not past it', async () => {
+    // Every case is tried, and each one missed is named.
+    const missed = [];
     for (const [name, data, code, present] of edgeCases) {
       const {warnings} = await runInPage(data);
-      assert.equal(warnings.includes(code), present, `${name}: ${warnings}`);
+      if (warnings.includes(code) !== present) missed.push(`${name}: ${warnings}`);
     }
+    assert.deepEqual(missed, []);
   });
 
   it('rearranges six pasted rows and runs them', async () => {
@@ -578,9 +581,11 @@ describe(`the page in ${engine}`, () => {
   });
 
   it('shows UTF-16 without a mark as text, not NULs', async () => {
-    await openFile('unmarked.dat', Buffer.from(example.toString('ascii'), 'utf16le'));
-    assert.equal(await page.$eval('#data', (e) => e.value), example.toString('ascii'));
-    assert.ok(await page.$('#messages li[data-warning="utf16"]'));
+    for (const shown of [example.toString('ascii'), `データ（x、y、t）\n${example}`]) {
+      await openFile('unmarked.dat', Buffer.from(shown, 'utf16le'));
+      assert.equal(await page.$eval('#data', (e) => e.value), shown);
+      assert.ok(await page.$('#messages li[data-warning="utf16"]'));
+    }
     await typeAndRun(example.toString('ascii'));
   });
 
