@@ -246,13 +246,31 @@ async function runInPage(bytes) {
   return r;
 }
 
+// What the page itself reported as going wrong: its uncaught errors and
+// the errors it logged, printed by a wait that fails.
+const pageErrors = [];
+
+// Waits until fn(...args), run in the page, is true.  Fails within
+// waitLimit milliseconds where it never is, saying what it waited for,
+// what the page's status said and the page's own errors.
+const waitLimit = 15000;
+async function waitFor(fn, ...args) {
+  try {
+    return await page.waitForFunction(fn, {timeout: waitLimit}, ...args);
+  } catch (e) {
+    const status = await page.$eval('#status', (s) => s.textContent).catch(() => '(none)');
+    throw new Error(`waited ${waitLimit} ms in vain for ${fn} (${e.message})\n` +
+        `  the page's status: ${status}\n  the page's errors: ${pageErrors.join('\n    ') || 'none'}`);
+  }
+}
+
 const shownRuns = () => page.evaluate(() => window.cubicfitRuns || 0);
 
 // Does `action`, then waits until the page has shown one more run.
 async function awaitRun(action) {
   const before = await shownRuns();
   await action();
-  await page.waitForFunction((n) => (window.cubicfitRuns || 0) > n, {}, before);
+  await waitFor((n) => (window.cubicfitRuns || 0) > n, before);
 }
 
 async function typeAndRun(text) {
@@ -269,6 +287,37 @@ async function typeAndRun(text) {
 const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'cubicfit-page-'));
 const newFolder = () => fs.mkdtempSync(path.join(scratch, 'f-'));
 
+// Holds the page's reads of whole files until the function it gives back
+// is called, which puts the engine's own read back: a run's file read
+// then ends when the test says, whatever the machine's speed.
+async function holdReads() {
+  await page.evaluate(() => {
+    const read = File.prototype.arrayBuffer;
+    const held = new Promise((release) => {
+      window.releaseRead = release;
+    });
+    File.prototype.arrayBuffer = async function heldRead() {
+      await held;
+      return read.call(this);
+    };
+    window.restoreRead = () => {
+      File.prototype.arrayBuffer = read;
+    };
+  });
+  return () => page.evaluate(() => {
+    window.releaseRead();
+    window.restoreRead();
+  });
+}
+
+// Chooses a file whose read is held, and waits until its run is under way.
+async function chooseHeld(name, bytes) {
+  const file = path.join(newFolder(), name);
+  fs.writeFileSync(file, bytes);
+  await (await page.$('#file')).uploadFile(file);
+  await waitFor(() => window.cubicfitPending > 0);
+}
+
 async function openFile(name, bytes) {
   const folder = newFolder();
   const file = path.join(folder, name);
@@ -280,21 +329,39 @@ async function openFile(name, bytes) {
 
 const text = (selector) => page.$eval(selector, (e) => e.textContent);
 
+// The plot's sample labels that reach outside its frame, with their boxes.
+const labelsOutside = () => page.$eval('#plot svg', (svg) => {
+  const frame = JSON.parse(svg.dataset.frame);
+  return [...svg.querySelectorAll('text.sample-label')].map((l) => [l.textContent, l.getBBox()])
+      .filter(([, b]) => b.x < frame.left || b.x + b.width > frame.right || b.y < frame.top ||
+          b.y + b.height > frame.bottom)
+      .map(([t, b]) => `${t} at ${b.x}..${b.x + b.width}, ${b.y}..${b.y + b.height} in ${JSON.stringify(frame)}`);
+});
+
+// The window made `width` pixels wide.
+async function resize(width, height = 1400) {
+  await page.setViewport({width, height});
+  await waitFor((w) => window.innerWidth === w, width);
+}
+
 // The page as the tests start from: Japanese, 1000 pixels wide, the
 // bundled example shown.
 async function backToTheStart() {
   if ((await page.$eval('html', (e) => e.lang)) !== 'ja') await page.click('#language');
-  await page.setViewport({width: 1000, height: 1400});
-  await page.waitForFunction(() => window.innerWidth === 1000);
+  await resize(1000);
   await typeAndRun(example.toString('ascii'));
 }
 
 async function open(languages) {
   page = await browser.newPage();
-  // Generous: a test waits for the state it checks, however loaded the
-  // machine, and fails only when that state never comes.
-  page.setDefaultTimeout(180000);
+  // Waits have their own limit (waitFor); everything else the page is
+  // asked answers at once or never.
+  page.setDefaultTimeout(waitLimit);
   page.on('request', (request) => requests.push(request.url()));
+  page.on('pageerror', (e) => pageErrors.push(String(e)));
+  page.on('console', (message) => {
+    if (message.type() === 'error') pageErrors.push(message.text());
+  });
   if (languages) {
     await page.evaluateOnNewDocument((list) => {
       Object.defineProperty(navigator, 'languages', {get: () => list});
@@ -303,7 +370,7 @@ async function open(languages) {
   }
   await page.setViewport({width: 1000, height: 1400});
   await page.goto(pageUrl);
-  await page.waitForFunction(() => window.cubicfitFirstResult !== undefined);
+  await waitFor(() => window.cubicfitFirstResult !== undefined);
 }
 
 before(async () => {
@@ -614,10 +681,10 @@ describe(`the page in ${engine}`, () => {
         assert.equal(await page.$eval('#data', (e) => e.value), example.toString('ascii'));
         assert.match(await text('#file-note'), new RegExp(`（${example.length}バイト）`));
       } else {
-        // The engine will not read it again: nothing ran, not the old text.
+        // The engine will not read it again: nothing ran, not the old text,
+        // and nothing of the earlier run is shown.
         assert.match(status, /読み直せません.*何も実行していません/, `${change}: ${status}`);
-        assert.equal(await text('#report'), new TextDecoder('shift_jis').decode(Buffer.concat([
-          echo(' 1.00\t 2.00\t 3.00\t 0.00\t 0.00\t 0.00\t\n', zeros, zeros)])), 'the last result stays');
+        assert.equal(await text('#report'), '', 'no report of the earlier run');
       }
     }
     await typeAndRun(example.toString('ascii'));
@@ -626,25 +693,10 @@ describe(`the page in ${engine}`, () => {
   it('shows the last run asked for, not a slower earlier one', async () => {
     // The earlier run's file read is held until the later run is shown, so
     // that it ends last, whatever the machine's speed.
-    await page.evaluate(() => {
-      const read = File.prototype.arrayBuffer;
-      window.heldRead = new Promise((release) => {
-        window.releaseRead = release;
-      });
-      File.prototype.arrayBuffer = async function held() {
-        await window.heldRead;
-        return read.call(this);
-      };
-      window.restoreRead = () => {
-        File.prototype.arrayBuffer = read;
-      };
-    });
+    const release = await holdReads();
     try {
       const before = await shownRuns();
-      const folder = newFolder();
-      fs.writeFileSync(path.join(folder, 'earlier.dat'), example);
-      await (await page.$('#file')).uploadFile(path.join(folder, 'earlier.dat'));
-      await page.waitForFunction(() => window.cubicfitPending > 0);
+      await chooseHeld('earlier.dat', example);
       // While its file is being read, the page says the run is under way.
       assert.match(await text('#status'), /実行しています/);
       await page.evaluate(() => {
@@ -653,17 +705,115 @@ describe(`the page in ${engine}`, () => {
         area.dispatchEvent(new Event('input'));
         document.getElementById('run').click();
       });
-      await page.waitForFunction((n) => window.cubicfitRuns > n, {}, before);
-      await page.evaluate(() => window.releaseRead());
-      await page.waitForFunction(() => window.cubicfitPending === 0);
+      await waitFor((n) => window.cubicfitRuns > n, before);
+      await release();
+      await waitFor(() => window.cubicfitPending === 0);
       assert.equal(await page.$eval('#data', (e) => e.value), '1 2 3');
       assert.match(await text('#status'), /終了コード1/);
       assert.match(await text('#report'), / 1\.00\t 2\.00\t 3\.00/);
     } finally {
-      await page.evaluate(() => {
-        window.releaseRead();
-        window.restoreRead();
-      });
+      await release();
+    }
+    await typeAndRun(example.toString('ascii'));
+  });
+
+  it('shows nothing of an earlier run after a refused one, whatever draws the page again', async () => {
+    // A new width, and the page drawn again for it once the resizing has
+    // settled.
+    const redrawnAt = async (width) => {
+      await resize(width);
+      await waitFor((w) => window.cubicfitDrawnWidth === w, width);
+    };
+    // What the page shows of a result, and the buttons that act on one.
+    const seen = () => page.evaluate(() => ({
+      messages: document.getElementById('messages').textContent,
+      curve: document.getElementById('curve').textContent,
+      report: document.getElementById('report').textContent,
+      points: document.querySelectorAll('#points tbody tr').length,
+      plot: document.getElementById('plot').childElementCount,
+      enabled: [...document.querySelectorAll('button[id^="copy-"], button[id^="save-"]')]
+          .filter((b) => !b.disabled).map((b) => b.id),
+    }));
+    const redraws = [['the language', () => page.click('#language')], ['the language back', () => page.click('#language')],
+      ['equal scales', () => page.click('#equal')], ['equal scales off', () => page.click('#equal')],
+      ['another width', () => redrawnAt(900)], ['the width back', () => redrawnAt(1000)]];
+    // Chromium refuses a file changed since it was chosen, both engines one
+    // deleted.
+    for (const change of engine === 'chromium' ? ['changed', 'deleted'] : ['deleted']) {
+      const file = await openFile(`refused-${change}.dat`, example);
+      assert.equal(await text('#status'), '終了コード0：正常に終了しました。');
+      if (change === 'changed') fs.writeFileSync(file, ascii('1 2 3'));
+      else fs.rmSync(file);
+      await awaitRun(() => page.click('#run'));
+      for (const [what, redraw] of [['the refusal', async () => {}], ...redraws]) {
+        await redraw();
+        const lang = await page.$eval('html', (e) => e.lang);
+        assert.match(await text('#status'), lang === 'ja' ? /読み直せません/ : /cannot be read again/, `${change}, ${what}`);
+        assert.deepEqual(await seen(), {messages: '', curve: '', report: '', points: 0, plot: 0, enabled: []},
+            `${change}, ${what}`);
+      }
+    }
+    await typeAndRun(example.toString('ascii'));
+  });
+
+  it('says a run is under way until it ends, in either language', async () => {
+    const release = await holdReads();
+    try {
+      await chooseHeld('held.dat', ascii('1 2 3'));
+      for (const want of ['Running…', '実行しています…']) {
+        await page.click('#language');
+        assert.equal(await text('#status'), want);
+      }
+    } finally {
+      await release();
+      if ((await page.$eval('html', (e) => e.lang)) !== 'ja') await page.click('#language');
+    }
+    await waitFor(() => window.cubicfitPending === 0);
+    assert.match(await text('#status'), /終了コード1/);
+    await typeAndRun(example.toString('ascii'));
+  });
+
+  it('keeps the text typed while a file is read, and drops that read', async () => {
+    const release = await holdReads();
+    try {
+      await chooseHeld('typed-over.dat', ascii('1 2 3'));
+      await page.$eval('#data', (e) => e.select());
+      await page.keyboard.type('4 5 6');
+    } finally {
+      await release();
+    }
+    await waitFor(() => window.cubicfitPending === 0);
+    assert.equal(await page.$eval('#data', (e) => e.value), '4 5 6');
+    assert.match(await text('#file-note'), /入力欄の文字/);
+    // The run shown before the file was chosen stays; the file's never came.
+    assert.equal(await text('#status'), '終了コード0：正常に終了しました。');
+    await awaitRun(() => page.click('#run'));
+    assert.match(await text('#report'), / 4\.00\t 5\.00\t 6\.00/);
+    await typeAndRun(example.toString('ascii'));
+  });
+
+  it('reads the same file again when it is chosen again', async () => {
+    const file = await openFile('again.dat', ascii('1 2 3'));
+    // As it was, and then changed on disk: each time it is chosen, it runs.
+    for (const [bytes, status] of [[null, /終了コード1/], [example, /終了コード0/]]) {
+      if (bytes) fs.writeFileSync(file, bytes);
+      await awaitRun(async () => (await page.$('#file')).uploadFile(file));
+      assert.match(await text('#status'), status);
+      assert.equal(await page.$eval('#data', (e) => e.value), fs.readFileSync(file, 'ascii'));
+    }
+    await typeAndRun(example.toString('ascii'));
+  });
+
+  it('says at once that a file is too large for the browser', async () => {
+    // Sparse files: Chromium reads none of 2 GiB or more whole, Firefox
+    // reads one of 4 GiB or more short.
+    for (const size of engine === 'chromium' ? [2 ** 31, 2 ** 32] : [2 ** 32]) {
+      const file = path.join(newFolder(), 'large.dat');
+      fs.closeSync(fs.openSync(file, 'w'));
+      fs.truncateSync(file, size);
+      await awaitRun(async () => (await page.$('#file')).uploadFile(file));
+      assert.match(await text('#status'), new RegExp(`「large\\.dat」（${size}バイト）.*大きすぎて読めません。何も実行していません`));
+      assert.equal(await text('#report'), '');
     }
     await typeAndRun(example.toString('ascii'));
   });
@@ -683,7 +833,7 @@ describe(`the page in ${engine}`, () => {
       files.items.add(new Folder([], 'data'));
       document.body.dispatchEvent(new DragEvent('drop', {dataTransfer: files, bubbles: true, cancelable: true}));
     });
-    await page.waitForFunction(() => /フォルダー/.test(document.getElementById('file-note').textContent));
+    await waitFor(() => /フォルダー/.test(document.getElementById('file-note').textContent));
     assert.equal(await page.$eval('#data', (e) => e.value), example.toString('ascii'), 'the text stays');
     await awaitRun(() => page.evaluate(() => {
       const dropped = new DataTransfer();
@@ -772,7 +922,7 @@ describe(`the page in ${engine}`, () => {
         window.copied = [];
       });
       await page.click(button);
-      await page.waitForFunction(() => window.copied.length > 0);
+      await waitFor(() => window.copied.length > 0);
       return page.evaluate(() => window.copied[0]);
     };
     const {x, y} = r.coefficients;
@@ -877,7 +1027,7 @@ describe(`the page in ${engine}`, () => {
         window.savedBlobs = [];
       });
       await page.click(button);
-      await page.waitForFunction(() => window.savedBlobs.length > 0);
+      await waitFor(() => window.savedBlobs.length > 0);
       return Buffer.from(await page.evaluate(async () =>
         Array.from(new Uint8Array(await window.savedBlobs[0].arrayBuffer()))));
     };
@@ -933,7 +1083,7 @@ describe(`the page in ${engine}`, () => {
   it('fits a phone\'s width: a tall enough plot, labels inside, nothing over the legend', async () => {
     await page.setViewport({width: 360, height: 800});
     try {
-      await page.waitForFunction(() => window.innerWidth === 360);
+      await waitFor(() => window.innerWidth === 360);
       await typeAndRun(example.toString('ascii'));
       assert.ok(await page.evaluate(() => document.documentElement.scrollWidth) <= 360);
       const layout = await page.$eval('#plot svg', (svg) => {
@@ -946,17 +1096,14 @@ describe(`the page in ${engine}`, () => {
         const after = labels.every((l) => dots.every((d) =>
           d.compareDocumentPosition(l) & Node.DOCUMENT_POSITION_FOLLOWING));
         const titles = [...svg.querySelectorAll('text')].filter((t) => t.textContent === 'x');
-        return {frame: JSON.parse(svg.dataset.frame), labels: labels.map(box), after,
+        return {frame: JSON.parse(svg.dataset.frame), after,
           title: box(titles[0]), legend: box(svg.querySelector('.legend')),
           scale: svg.getBoundingClientRect().width / svg.viewBox.baseVal.width};
       });
-      const {frame, labels, after, title, legend, scale} = layout;
+      const {frame, after, title, legend, scale} = layout;
       assert.ok((frame.bottom - frame.top) * scale >= 240, `plot area ${(frame.bottom - frame.top) * scale} px`);
       assert.ok(after, 'labels are drawn over the dots');
-      for (const l of labels) {
-        assert.ok(l.left >= frame.left && l.right <= frame.right && l.top >= frame.top && l.bottom <= frame.bottom,
-            `label ${JSON.stringify(l)} inside ${JSON.stringify(frame)}`);
-      }
+      assert.deepEqual(await labelsOutside(), [], 'labels inside the frame');
       assert.ok(title.bottom <= legend.top, 'the x title stays above the legend');
       for (const language of ['ja', 'en']) {
         if ((await page.$eval('html', (e) => e.lang)) !== language) await page.click('#language');
@@ -977,17 +1124,18 @@ describe(`the page in ${engine}`, () => {
     }
   });
 
-  it('fits 320 and 360 pixels: every table column, the legend and each control with its label', async () => {
+  it('fits 320 and 360 pixels: every region, the legend and each control with its label', async () => {
     try {
       for (const width of [320, 360]) {
         await page.setViewport({width, height: 800});
-        await page.waitForFunction((w) => window.innerWidth === w, {}, width);
+        await waitFor((w) => window.innerWidth === w, width);
         for (const language of ['ja', 'en']) {
           if ((await page.$eval('html', (e) => e.lang)) !== language) await page.click('#language');
           await typeAndRun(withT('2000 2001 2002 2003 2004 2005').toString('ascii'));
           const outside = await page.evaluate((w) => {
             const over = [];
-            for (const e of document.querySelectorAll('td, th, caption, label, input, button, .legend')) {
+            // A table or formula wider than the page scrolls in its region.
+            for (const e of document.querySelectorAll('.table-wrap, pre, label, input, button, .legend')) {
               const box = e.getBoundingClientRect();
               if (box.width > 0 && (box.left < 0 || box.right > w)) over.push(`${e.tagName} ${e.textContent.slice(0, 30)}`);
             }
@@ -999,6 +1147,43 @@ describe(`the page in ${engine}`, () => {
             return over;
           }, width);
           assert.deepEqual(outside, [], `${width} px, ${language}`);
+        }
+      }
+    } finally {
+      await backToTheStart();
+    }
+  });
+
+  it('breaks no number or word inside at 320 and 360 pixels, and keeps the labels in the frame', async () => {
+    // Long values of t, and a sample amid the plot with no room for its
+    // label on either side of its dot at these widths.
+    const data = '0 1 2 3 4 5\n0 1 4 9 16 25\n' +
+        '0.1234567890123456 0.2234567890123456 0.3234567890123456 0.4234567890123456 0.5234567890123456 0.6234567890123456\n';
+    try {
+      for (const width of [320, 360]) {
+        await resize(width, 800);
+        for (const language of ['ja', 'en']) {
+          if ((await page.$eval('html', (e) => e.lang)) !== language) await page.click('#language');
+          await typeAndRun(data);
+          // Every run of Latin letters, digits and the signs of numbers and
+          // formulas in the page's text lies on one line, an exponent's
+          // minus too; a word may break after a hyphen of its own.
+          const broken = await page.evaluate(() => {
+            const out = [];
+            const walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
+            for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+              if (node.parentElement.closest('textarea, svg, [hidden]')) continue;
+              for (const m of node.data.matchAll(/[\w.^=+]+(?:(?<=\de)-\d[\w.]*)*/g)) {
+                const range = document.createRange();
+                range.setStart(node, m.index);
+                range.setEnd(node, m.index + m[0].length);
+                if (new Set([...range.getClientRects()].map((r) => Math.round(r.top))).size > 1) out.push(m[0]);
+              }
+            }
+            return out;
+          });
+          assert.deepEqual(broken, [], `${width} px, ${language}`);
+          assert.deepEqual(await labelsOutside(), [], `labels inside the frame, ${width} px, ${language}`);
         }
       }
     } finally {
@@ -1161,7 +1346,7 @@ describe(`the page in ${engine}`, () => {
     assert.deepEqual(requests.filter((url) => !(url === pageUrl || /^(data|blob):/.test(url))), []);
     if (engine !== 'chromium' || !screenshot) return;
     await page.reload();
-    await page.waitForFunction(() => window.cubicfitFirstResult !== undefined);
+    await waitFor(() => window.cubicfitFirstResult !== undefined);
     const height = await page.$eval('#report', (e) => Math.ceil(e.getBoundingClientRect().bottom + 20));
     await page.setViewport({width: 1000, height});
     fs.mkdirSync(path.dirname(path.resolve(screenshot)), {recursive: true});
