@@ -175,8 +175,8 @@ const add = (a, b) => ({num: a.num * b.den + b.num * a.den, den: a.den * b.den})
 const times = (a, b) => ({num: a.num * b.num, den: a.den * b.den});
 const minus = (a) => ({num: -a.num, den: a.den});
 
-const divide = (a, b) => (b.num < 0n ? {num: -a.num * b.den, den: a.den * -b.num} :
-  {num: a.num * b.den, den: a.den * b.num});
+// a / b for b > 0, which keeps the denominator positive.
+const divide = (a, b) => ({num: a.num * b.den, den: a.den * b.num});
 const zero = {num: 0n, den: 1n};
 const less = (a, b) => a.num * b.den < b.num * a.den;
 

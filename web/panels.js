@@ -299,9 +299,11 @@ function plotWidth() {
 
 // The exact curve at exactSegments + 1 parameter values over the
 // samples' span of t, from the exact cubics in powers of u: in double
-// arithmetic, good to far below a pixel wherever t lies.
+// arithmetic, good to far below a pixel wherever t lies.  A plot is drawn
+// only where the shape file's points, and so both coordinates' samples,
+// are finite: then both exact fits are unique, or neither.
 function exactCurve(r) {
-  if (!r.inU || !r.inU.x || !r.inU.y) return [];
+  if (!r.inU) return [];
   const [xs, ys] = [alongU(r.inU.x.u, exactSegments), alongU(r.inU.y.u, exactSegments)];
   return xs.map((x, j) => ({x, y: ys[j]})).filter((p) => Number.isFinite(p.x) && Number.isFinite(p.y));
 }

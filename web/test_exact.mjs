@@ -22,6 +22,10 @@ describe('the exact fit', () => {
       // Subnormal values: their doubles have fewer bits, and so does the fit.
       ['subnormal samples, x = 10^-310 (1 + t)', exampleT,
         [1e-310, 1.2e-310, 1.4e-310, 1.6e-310, 1.8e-310, 2e-310], [1e-310, 9.999999999998e-311, 5e-323, -3.5e-323]],
+      // Four distinct t, the fewest that determine a cubic: it passes
+      // through the means of the x at the repeated t.
+      ['four distinct t', [0, 0, 0.5, 0.75, 1, 1], exampleX,
+        [0.55, 4.733333333333329, -4.199999999999987, 3.4666666666666583]],
       // The values sum to 0: the elimination for the constant term must
       // exchange rows, and turn its sign.
       ['x = -1 1 -1 1 -1 1', exampleT, [-1, 1, -1, 1, -1, 1],
@@ -131,6 +135,12 @@ describe('the exact fit in powers of u', () => {
     const t = [1, 2, 3, 4, 5, 6];
     const v = t.map((ti) => ti ** 3 / 7);
     assert.equal(exactOf({x: v, y: v, t}, none).inU.x.copyU, false);
+    // x = u^3, u = (t - 3)/3, at u = -1, -0.5, 0, 0.25, 0.5, 1: u's form
+    // is exact; the powers of t, -1 + t - t^2/3 + t^3/27 rounded, leave
+    // 1.2097e-31, 1.64 times the values' rounding (6 (2^-53)^2 = 7.40e-32).
+    const u = [-1, -0.5, 0, 0.25, 0.5, 1];
+    const r = exactOf({x: u.map((ui) => ui ** 3), y: u, t: u.map((ui) => 3 + 3 * ui)}, none).inU.x;
+    assert.deepEqual([r.rssT, r.rssU, r.copyU], [1.2097322694820778e-31, 0, true]);
   });
 
   it('gives each coordinate\'s exact fit where it is unique, and none without a fit', () => {

@@ -508,7 +508,7 @@ describe(`the page in ${engine}`, () => {
     assert.match(await text('#exact-u caption'), /u = \(t − m\)\/h、m = 1000000000000005、h = 5/);
     const advice = await page.$$eval('.form-advice', (list) => list.map((e) => [e.dataset.coordinate, e.textContent]));
     assert.deepEqual(advice.map(([c]) => c), ['x', 'y']);
-    assert.match(advice[0][1], /残差平方和は2\.54491220545272e\+52、uのべきの形では0\.00968253968253966）.*x_u/);
+    assert.match(advice[0][1], /残差平方和は2\.54491220545272e\+52、uのべき乗の形では0\.00968253968253966）.*x_u/);
     // The exact curve drawn from the powers of u: at u = -1, -0.26 and 1
     // (points 0, 37 and 100), where the exact cubics are worked exactly,
     // to a hundredth of a pixel, the scales taken from the samples' dots.
@@ -531,6 +531,13 @@ describe(`the page in ${engine}`, () => {
     await typeAndRun(withT('2000 2001 2002 2003 2004 2005').toString('ascii'));
     assert.ok(await page.$('#exact-u'));
     assert.equal(await page.$('.form-advice'), null);
+    // The program's coefficients there are off by about their own size
+    // (-log10 of the relative error near 0, some below): no digit right,
+    // and never fewer than none.
+    const digits = (await runInPage(withT('2000 2001 2002 2003 2004 2005'))).digits;
+    assert.ok([...digits.x, ...digits.y].some((d) => Number(d) < 0), `${digits.x} ${digits.y}`);
+    assert.deepEqual(await page.$$eval('#exact tbody tr', (list) => list.map((row) => row.cells[3].textContent)),
+        Array(8).fill('0'));
     await typeAndRun(example.toString('ascii'));
   });
 

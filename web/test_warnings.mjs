@@ -80,9 +80,14 @@ describe('UTF-16 without a byte-order mark', () => {
       ['ASCII, big-endian', be(example), 'utf-16be'],
       ['a Japanese heading, little-endian', le('データ（x、y、t）\n' + example), 'utf-16le'],
       ['a Japanese heading, big-endian', be('データ（x、y、t）\n' + example), 'utf-16be'],
+      // As many 0 bytes in either order's place: Notepad's order.
+      ['a digit and an ideographic space', le('1\u3000'), 'utf-16le'],
       // U+3000 has a 0 byte in the other order's place.
       ['ideographic spaces between the numbers', le(example.replace(/ /g, '\u3000')), 'utf-16le'],
       ['one digit', le('1'), 'utf-16le'],
+      // Half the characters ASCII, the fewest taken; fewer are not.
+      ['half of the characters ASCII', le('デ1タ2'), 'utf-16le'],
+      ['fewer than half ASCII', le('デ1タデ'), null],
       ['four NUL bytes alone', new Uint8Array(4), null],
       ['a NUL among ASCII', withNul, null],
       ['UTF-8', utf8('データ\n' + example), null],

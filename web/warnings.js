@@ -85,6 +85,8 @@ const pageWarnings = (() => {
       return n;
     };
     const [le, be] = [zeros(1), zeros(0)];
+    // Where both orders have as many, little-endian: Notepad's "Unicode"
+    // and its default UTF-16.
     const order = le >= be ? 'utf-16le' : 'utf-16be';
     if (2 * Math.max(le, be) < start.length / 2) return null;
     try {
