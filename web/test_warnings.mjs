@@ -61,6 +61,16 @@ describe('a table of samples, one a row', () => {
     // The cut falls inside a row, which is left out.
     assert.notEqual(65536 % line.length, 0);
     assert.equal(pageWarnings.rowsOf(ascii(many)).length, Math.floor(65536 / line.length));
+    // Lines of 16 bytes: 4096 of them fill 64 KiB exactly.  A longer
+    // first line moves every line end one byte on, past the limit.
+    const line16 = '1.250\t2.5\t0.125\n';
+    for (const [name, text, want] of [
+      ['lines that end at 64 KiB', line16.repeat(4100), 4096],
+      ['lines that end a byte past it', '1.2500\t2.5\t0.125\n' + line16.repeat(4100), 4095],
+      ['64 KiB exactly, the last line without its line end', line16.repeat(4096).slice(0, -1) + '0', 4096],
+    ]) {
+      assert.equal(pageWarnings.rowsOf(ascii(text)).length, want, name);
+    }
     const padded = (n) => ascii(rows(6).padEnd(n, ' '));
     assert.equal(pageWarnings.rowsOf(padded(65536)).length, 6);
     assert.equal(pageWarnings.rowsOf(padded(65537)).length, 6);
