@@ -20,7 +20,7 @@ Each mutant is put alone into one of -j scratch trees (clones of the
 repository outside it, each with its own build trees, kept between runs so
 that a mutant rebuilds only what it changed) and checked by the workflow
 that can show it, up to the first check that fails: the C++ by the test
-preset's build and tests, the page's scripts by the page's build script
+preset's build and tests, the page's scripts by the page's build
 and the web preset's node and browser tests, the scripts by the tests that
 run them (see CHECKS).  Every survivor is printed as
 `file:line: before → after`, and at the end how many mutants were tried,
@@ -55,7 +55,7 @@ MUTATED = ["src/*.cpp", "src/*.h", "web/*.js", "cmake/*.py", "packaging/*.py",
 NOT_MUTATED = ["packaging/test_*.py"]
 
 # A step of a check: ("build", tree) builds that tree; ("page",) remakes
-# the page of the web tree from its parts alone (its program is not
+# the page of the web tree, its scripts bundled again (its program is not
 # rebuilt: a script's mutant needs no emscripten); ("test", tree, name)
 # runs that CTest test of the tree, without its fixtures' set-up tests
 # (they are run once, when the tree is made).  A tree is a preset's
@@ -683,7 +683,6 @@ class Tree:
         self.timeout = timeout
         self.factor = factor
         self.baseline = {}
-        self.page_command = None
 
     def run(self, args, timeout=None, cwd=None):
         """(return code or "timeout", seconds); the process group is killed
@@ -726,20 +725,13 @@ class Tree:
                 f.write(data)
 
     def prepare(self, trees):
-        """Configures and builds the trees needed; installs the page's npm
-        packages once.  Raises on failure."""
+        """Configures and builds the trees needed (the web tree's build
+        installs the page's npm packages).  Raises on failure."""
         for name in trees:
             build = os.path.join(self.folder, "build", name)
             if not os.path.exists(os.path.join(build, "CMakeCache.txt")):
                 self.sh("cmake", "--preset", PRESETS[name])
             self.sh("cmake", "--build", build)
-        if "web" in trees:
-            web = os.path.join(self.folder, "build", "web")
-            if not os.path.isdir(os.path.join(web, "npm", "node_modules")):
-                self.sh("ctest", "--test-dir", web, "-R", "^web_npm$", "-Q")
-            commands = subprocess.run(["ninja", "-C", web, "-t", "commands", "page"], check=True,
-                                      capture_output=True, text=True).stdout.splitlines()
-            self.page_command = next(c for c in commands if "build_page.py" in c)
 
     def step(self, step, timeout):
         kind = step[0]
@@ -747,8 +739,8 @@ class Tree:
             return self.run(["cmake", "--build", os.path.join(self.folder, "build", step[1])],
                             timeout)
         if kind == "page":
-            return self.run(["sh", "-c", self.page_command], timeout,
-                            cwd=os.path.join(self.folder, "build", "web"))
+            return self.run(["cmake", "--build", os.path.join(self.folder, "build", "web"),
+                             "--target", "page"], timeout)
         return self.run(["ctest", "--test-dir", os.path.join(self.folder, "build", step[1]),
                          "-R", "^" + re.escape(step[2]) + "$", "-FA", ".*", "-Q",
                          "--no-tests=error"], timeout)
@@ -788,7 +780,7 @@ class Tree:
 
 def name_of(step):
     if step[0] == "page":
-        return "build_page.py"
+        return "the page's build"
     if step[0] == "build":
         return f"build ({step[1]})"
     return f"{step[2]} ({step[1]})"
