@@ -20,7 +20,7 @@ Each mutant is put alone into one of -j scratch trees (clones of the
 repository outside it, each with its own build trees, kept between runs so
 that a mutant rebuilds only what it changed) and checked by the workflow
 that can show it, up to the first check that fails: the C++ by the test
-preset's build and tests, the page's scripts by the page's build
+preset's build and tests, the page's scripts by the page's build script
 and the web preset's node and browser tests, the scripts by the tests that
 run them (see CHECKS).  Every survivor is printed as
 `file:line: before → after`, and at the end how many mutants were tried,
@@ -55,8 +55,9 @@ MUTATED = ["src/*.cpp", "src/*.h", "web/*.js", "cmake/*.py", "packaging/*.py",
 NOT_MUTATED = ["packaging/test_*.py"]
 
 # A step of a check: ("build", tree) builds that tree; ("page",) remakes
-# the page of the web tree, its scripts bundled again (its program is not
-# rebuilt: a script's mutant needs no emscripten); ("test", tree, name)
+# the page of the web tree from its modules alone, their bundle and then
+# the page (its program is not rebuilt: a script's mutant needs no
+# emscripten); ("test", tree, name)
 # runs that CTest test of the tree, without its fixtures' set-up tests
 # (they are run once, when the tree is made).  A tree is a preset's
 # build folder.
@@ -66,6 +67,8 @@ TEST_PROGRAM = [("build", "test"), ("test", "test", "unit_tests"),
                 ("test", "test", "cpu_without_fma_agrees")]
 PAGE = [("page",), ("test", "web", "web_lint")]
 BROWSERS = [("test", "web", "web_page.chromium"), ("test", "web", "web_page.firefox")]
+# The page's pure modules' tests under node, which take a second.
+PURE = [("test", "web", "web_exact"), ("test", "web", "web_warnings"), ("test", "web", "web_copies")]
 # The page's comparison with the reference build runs the test tree's
 # harness and program: that tree is brought up to date first (an earlier
 # mutant of the C++ may have left it stale).
@@ -85,7 +88,7 @@ CHECKS = [
     ("web/run-node.js", [("test", "web", "web_lint")] + PAGE_PROGRAM),
     ("web/run.js", PAGE + PAGE_PROGRAM + BROWSERS),
     ("web/texts.js", PAGE + [("test", "web", "web_texts")] + BROWSERS),
-    ("web/*.js", PAGE + BROWSERS),
+    ("web/*.js", PAGE + PURE + BROWSERS),
 ]
 
 PRESETS = {"test": "test", "web": "web"}
@@ -683,6 +686,7 @@ class Tree:
         self.timeout = timeout
         self.factor = factor
         self.baseline = {}
+        self.page_command = None
 
     def run(self, args, timeout=None, cwd=None):
         """(return code or "timeout", seconds); the process group is killed
@@ -732,6 +736,12 @@ class Tree:
             if not os.path.exists(os.path.join(build, "CMakeCache.txt")):
                 self.sh("cmake", "--preset", PRESETS[name])
             self.sh("cmake", "--build", build)
+        if "web" in trees:
+            web = os.path.join(self.folder, "build", "web")
+            commands = subprocess.run(["ninja", "-C", web, "-t", "commands", "page"], check=True,
+                                      capture_output=True, text=True).stdout.splitlines()
+            # The page's bundle of its modules, then the page from it.
+            self.page_command = " && ".join(c for c in commands if "esbuild" in c or "build_page.py" in c)
 
     def step(self, step, timeout):
         kind = step[0]
@@ -739,8 +749,8 @@ class Tree:
             return self.run(["cmake", "--build", os.path.join(self.folder, "build", step[1])],
                             timeout)
         if kind == "page":
-            return self.run(["cmake", "--build", os.path.join(self.folder, "build", "web"),
-                             "--target", "page"], timeout)
+            return self.run(["sh", "-c", self.page_command], timeout,
+                            cwd=os.path.join(self.folder, "build", "web"))
         return self.run(["ctest", "--test-dir", os.path.join(self.folder, "build", step[1]),
                          "-R", "^" + re.escape(step[2]) + "$", "-FA", ".*", "-Q",
                          "--no-tests=error"], timeout)
@@ -780,7 +790,7 @@ class Tree:
 
 def name_of(step):
     if step[0] == "page":
-        return "the page's build"
+        return "build_page.py"
     if step[0] == "build":
         return f"build ({step[1]})"
     return f"{step[2]} ({step[1]})"

@@ -11,10 +11,11 @@
 // The program's loader, emscripten's, is a script of its own before this
 // one: it defines createCubicfit.
 import {makeCubicfitRunner} from './run.js';
-import {exactFit, nearestDouble, rightDigits} from './exact.js';
+import {exactOf} from './exact.js';
 import {forDisplay, readStart, readWhole, shownBytes} from './input.js';
 import {drawInputNote, drawResult, drawStatus, drawTexts, fixes, measurePlot} from './panels.js';
-import {copyFit, copyNames, saveFile, savePng, saveSvg} from './saving.js';
+import {copyFormats} from './copies.js';
+import {copyFit, saveFile, savePng, saveSvg} from './saving.js';
 import {$, say, state} from './state.js';
 import {pageWarnings} from './warnings.js';
 
@@ -26,26 +27,18 @@ const ready = WebAssembly.compile(wasmBytes).then(
     (module) => makeCubicfitRunner(createCubicfit, module));
 
 // run(bytes): the input file's bytes in (null: no such file);
-// {status, stdout, report, shape, samples, coefficients, exact, digits,
-// warnings} out (see run.js).  exact is {x, y}, two Float64Array(4) of
-// the exact least-squares coefficients of the samples read, each the
-// double nearest, element k of t^k; null where the program fitted
-// nothing or the fit is not unique.  digits is {x, y}, two
-// Float64Array(4): for each of the program's coefficients, -log10 of its
-// relative error against the exact one (see exact.js); null with exact.
+// {status, stdout, report, shape, samples, coefficients, fits, exact,
+// digits, inU, warnings} out: run.js's, with exact.js's exactOf of the
+// samples and coefficients (exact and digits {x, y}, Float64Array(4)
+// each or null for a coordinate with no unique fit; all null where the
+// program fitted nothing or neither fit is unique).
 // warnings are the codes of what the page notices.  makeRunner is run.js's,
 // for the tests.
 window.cubicfit = {
   makeRunner: makeCubicfitRunner,
   run: async (bytes) => {
     const r = await (await ready)({input: bytes});
-    const fits = r.coefficients &&
-        {x: exactFit(r.samples.t, r.samples.x), y: exactFit(r.samples.t, r.samples.y)};
-    const found = fits && fits.x && fits.y ? fits : null;
-    const each = (f) => found && {x: Float64Array.from(f('x')), y: Float64Array.from(f('y'))};
-    const result = {...r, fits: found,
-      exact: each((c) => found[c].map(nearestDouble)),
-      digits: each((c) => found[c].map((q, k) => rightDigits(r.coefficients[c][k], q)))};
+    const result = {...r, ...exactOf(r.samples, r.coefficients)};
     return {...result, warnings: pageWarnings.of(bytes, result)};
   },
 };
@@ -162,7 +155,7 @@ async function mend(change) {
 const mends = {
   rows: (text) => {
     const rows = pageWarnings.rowsOf(new TextEncoder().encode(text));
-    return rows ? pageWarnings.threeRows(rows) : text;
+    return rows && rows.length === 6 ? pageWarnings.threeRows(rows) : text;
   },
   utf16: (text) => text.replace(/^\ufeff/, ''),
 };
@@ -217,7 +210,7 @@ $('save-report').addEventListener('click', () => saveFile('report'));
 $('save-shape').addEventListener('click', () => saveFile('shape'));
 $('save-svg').addEventListener('click', saveSvg);
 $('save-png').addEventListener('click', savePng);
-for (const name of copyNames) $(`copy-${name}`).addEventListener('click', () => copyFit(name));
+for (const name of copyFormats) $(`copy-${name}`).addEventListener('click', () => copyFit(name));
 new ResizeObserver(measurePlot).observe($('plot'));
 // A new width redraws the result once the resizing has settled, and only
 // if it was drawn for another width: a result shown since is not

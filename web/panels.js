@@ -16,11 +16,10 @@
 // The status's text and a run's other parts are built apart and put in
 // whole: the page changes once a part, not at every element.
 import cubicfitTexts from '../src/texts.json' with {type: 'json'};
-import {centredAt, fitQuality, hypotenuse} from './exact.js';
-import {formula, spelt} from './copies.js';
+import {alongU, fitQuality, hypotenuse} from './exact.js';
+import {copyFormats, formula, spelt} from './copies.js';
 import {shownBytes} from './input.js';
 import {drawPlot} from './plot.js';
-import {copyNames} from './saving.js';
 import {$, files, say, state, withNames} from './state.js';
 import {warningTexts} from './texts.js';
 import {pageWarnings} from './warnings.js';
@@ -101,15 +100,16 @@ function drawMessages() {
   for (const code of r ? r.warnings : []) {
     const li = explained(`${say('pageWarning')} (${code})`, state.lang, warningTexts[code][state.lang]);
     li.dataset.warning = code;
-    if (code === 'rows') {
-      const rows = pageWarnings.rowsOf(input);
-      for (const [key, reading] of [['readAsProgram', pageWarnings.asRead(rows)],
-        ['readAsRows', pageWarnings.asSamples(rows)]]) {
+    // Six rows can be run as the samples they are, and read both ways.
+    const rows = code === 'rows' && pageWarnings.rowsOf(input);
+    const six = rows && rows.length === 6;
+    if (six) {
+      for (const [key, reading] of [['readAsProgram', r.samples], ['readAsRows', pageWarnings.asSamples(rows)]]) {
         li.append(textElement('p', `${say(key)}: x = ${reading.x.join(' ')}; y = ${reading.y.join(' ')}; ` +
             `t = ${reading.t.join(' ')}`));
       }
     }
-    if (fixes[code]) {
+    if (fixes[code] && (code !== 'rows' || six)) {
       const button = textElement('button', say(fixes[code]));
       button.type = 'button';
       button.id = `fix-${code}`;
@@ -176,28 +176,49 @@ function qualityTable(quality) {
 }
 
 // The program's coefficients beside the exact ones, with how many of
-// their digits are right.
+// their digits are right; the exact fit in powers of u; and which form to
+// copy where the powers of t lose digits.
 function exactTable(r) {
   if (!r.exact) return textElement('p', say('exactNone'));
+  const box = document.createDocumentFragment();
   const {body, wrap} = captionedTable('exact', say('exactCaption'),
       [say('exactCoefficient'), say('exactProgram'), say('exactValue'), say('exactDigits')], say('exactHelp'));
+  const coordinates = ['x', 'y'].filter((c) => r.exact[c]);
   for (const c of ['x', 'y']) {
     for (let k = 3; k >= 0; --k) {
       const row = body.insertRow();
       row.dataset.coefficient = `${c}${k}`;
-      const digits = r.digits[c][k];
-      const right = digits === Infinity ? say('exactAll') : String(Math.max(0, Math.floor(digits)));
-      for (const cell of [`${c}: t^${k}`, String(r.coefficients[c][k]), String(r.exact[c][k]), right]) {
+      const digits = r.exact[c] && r.digits[c][k];
+      const right = !r.exact[c] ? '—' : digits === Infinity ? say('exactAll') : String(Math.max(0, Math.floor(digits)));
+      for (const cell of [`${c}: t^${k}`, String(r.coefficients[c][k]), r.exact[c] ? String(r.exact[c][k]) : '—', right]) {
         row.insertCell().textContent = cell;
       }
     }
   }
-  return wrap;
+  box.append(wrap);
+  for (const c of ['x', 'y'].filter((name) => !r.exact[name])) box.append(textElement('p', say('exactNoneFor', c)));
+  const u = captionedTable('exact-u', say('uCaption', String(r.inU.m), String(r.inU.h)),
+      [say('exactCoefficient'), say('exactValue')], say('uHelp'));
+  for (const c of coordinates) {
+    for (let k = 3; k >= 0; --k) {
+      const row = u.body.insertRow();
+      row.dataset.coefficient = `${c}${k}`;
+      for (const cell of [`${c}: u^${k}`, String(r.inU[c].u[k])]) row.insertCell().textContent = cell;
+    }
+  }
+  box.append(u.wrap);
+  for (const c of coordinates.filter((name) => r.inU[name].copyU)) {
+    const advice = textElement('p', say('copyU', c, shown15(r.inU[c].rssT), shown15(r.inU[c].rssU)));
+    advice.className = 'form-advice';
+    advice.dataset.coordinate = c;
+    box.append(advice);
+  }
+  return box;
 }
 
 function drawCurve() {
   const r = state.shown && state.shown.result;
-  for (const name of copyNames) $(`copy-${name}`).disabled = !(r && r.coefficients);
+  for (const name of copyFormats) $(`copy-${name}`).disabled = !(r && r.coefficients);
   $('copy-note').textContent = '';
   if (!r) {
     $('curve').replaceChildren();
@@ -277,21 +298,12 @@ function plotWidth() {
 }
 
 // The exact curve at exactSegments + 1 parameter values over the
-// samples' span of t, from the exact cubics in powers of t less the
-// span's middle: in double arithmetic, good to far below a pixel.
+// samples' span of t, from the exact cubics in powers of u: in double
+// arithmetic, good to far below a pixel wherever t lies.
 function exactCurve(r) {
-  if (!r.fits) return [];
-  const lo = Math.min(...r.samples.t);
-  const hi = Math.max(...r.samples.t);
-  const middle = lo / 2 + hi / 2;
-  const [ex, ey] = [centredAt(r.fits.x, middle), centredAt(r.fits.y, middle)];
-  const at = (e, w) => ((e[3] * w + e[2]) * w + e[1]) * w + e[0];
-  const points = [];
-  for (let j = 0; j <= exactSegments; ++j) {
-    const w = lo + (hi - lo) * j / exactSegments - middle;
-    points.push({x: at(ex, w), y: at(ey, w)});
-  }
-  return points.filter((p) => Number.isFinite(p.x) && Number.isFinite(p.y));
+  if (!r.inU || !r.inU.x || !r.inU.y) return [];
+  const [xs, ys] = [alongU(r.inU.x.u, exactSegments), alongU(r.inU.y.u, exactSegments)];
+  return xs.map((x, j) => ({x, y: ys[j]})).filter((p) => Number.isFinite(p.x) && Number.isFinite(p.y));
 }
 
 // The plot of the shown run, and the buttons that save it.

@@ -4,12 +4,10 @@
 //   saveFile(role)    saves the shown run's report or shape file, with
 //                     CRLF line ends where #crlf is ticked.
 //   saveSvg(), savePng()  save the plot drawn.
-//   copyFit(format)   copies the shown run's cubics: 'text' (the
-//                     formulas), 'row' (the eight coefficients, one
-//                     tab-separated row), or a format of copies.js; says in
-//                     #copy-note whether it could.
-//   copyNames         those copies' names, each with its button #copy-NAME.
-import {formats, formula, spelt} from './copies.js';
+//   copyFit(format)   copies the shown run's fit in a format of
+//                     copies.js; says in #copy-note whether it could, or
+//                     that the format cannot write its numbers.
+import {copyOf} from './copies.js';
 import {$, files, say, state} from './state.js';
 
 function download(name, blob) {
@@ -66,21 +64,18 @@ export function savePng() {
   image.src = 'data:image/svg+xml;base64,' + btoa(binary);
 }
 
-const copies = {
-  text: (cx, cy) => `${formula('x', cx)}\n${formula('y', cy)}`,
-  row: (cx, cy) => [...cx, ...cy].map(spelt).join('\t'),
-  ...formats,
-};
-
 export async function copyFit(format) {
-  const c = state.shown && state.shown.result.coefficients;
-  if (!c) return;
+  const r = state.shown && state.shown.result;
+  if (!r || !r.coefficients) return;
+  const text = copyOf(format, r.coefficients, r.inU);
+  if (text === null) {
+    $('copy-note').textContent = say('copyNone');
+    return;
+  }
   try {
-    await navigator.clipboard.writeText(copies[format](c.x, c.y) + '\n');
+    await navigator.clipboard.writeText(text);
     $('copy-note').textContent = say('copied');
   } catch {
     $('copy-note').textContent = say('copyFailed');
   }
 }
-
-export const copyNames = Object.keys(copies);

@@ -108,25 +108,40 @@ const rowsOf = (separator, n = 6) => ascii(Array.from({length: n},
 const padded = (bytes, size) => Buffer.concat([bytes, Buffer.alloc(size - bytes.length, 0x20)]);
 const edgeCases = [
   ['exactly six rows of three', rowsOf('\t'), 'rows', true],
-  ['seven rows of three', rowsOf('\t', 7), 'rows', false],
-  ['five rows of three', rowsOf('\t', 5), 'rows', false],
+  ['seven rows of three', rowsOf('\t', 7), 'rows', true],
+  ['five rows of three', rowsOf('\t', 5), 'rows', true],
+  ['four rows of three', rowsOf('\t', 4), 'rows', false],
   ['six rows separated by commas', rowsOf(','), 'rows', true],
   ['six rows separated by semicolons', rowsOf(';'), 'rows', true],
-  ['six rows in 4096 bytes, the most that is looked at', padded(rowsOf('\t'), 4096), 'rows', true],
-  ['six rows in 4097 bytes', padded(rowsOf('\t'), 4097), 'rows', false],
+  ['six rows in 4096 bytes', padded(rowsOf('\t'), 4096), 'rows', true],
+  ['six rows padded past the 64 KiB that are looked at', padded(rowsOf('\t'), 65537), 'rows', true],
+  ['six rows after 64 KiB of blanks', Buffer.concat([Buffer.alloc(65536, 0x20), rowsOf('\t')]), 'rows', false],
+  ['six rows and a footer line', Buffer.concat([rowsOf('\t'), ascii('end of data\n')]), 'rows', true],
+  ['six rows with a note column', ascii(rowsOf('\t').toString('ascii').replace(/\n/g, '\tchecked\n')), 'rows', true],
   ['a file that is only a UTF-16 byte-order mark', Buffer.from([0xff, 0xfe]), 'utf16', true],
   ['UTF-16 big-endian', Buffer.concat([Buffer.from([0xfe, 0xff]), Buffer.from(example.toString('ascii'), 'utf16le').swap16()]),
     'utf16', true],
   ['a file that is only a UTF-8 byte-order mark', Buffer.from([0xef, 0xbb, 0xbf]), 'utf16', false],
   ['one byte of a mark', Buffer.from([0xff]), 'utf16', false],
   ['a header line before six rows', Buffer.concat([ascii('x\ty\tt\n'), rowsOf('\t')]), 'rows', true],
-  ['a header line before five rows', Buffer.concat([ascii('x\ty\tt\n'), rowsOf('\t', 5)]), 'rows', false],
-  ['two header lines before six rows', Buffer.concat([ascii('x\ty\tt\na\tb\tc\n'), rowsOf('\t')]), 'rows', false],
+  ['a header line before five rows', Buffer.concat([ascii('x\ty\tt\n'), rowsOf('\t', 5)]), 'rows', true],
+  ['a header and a units row before six rows', Buffer.concat([ascii('x [mm]\ty [mm]\tt\nmm\tmm\t-\n'), rowsOf('\t')]),
+    'rows', true],
+  ['a header line with numbers among its words before six rows', Buffer.concat([ascii('x 1 2\n'), rowsOf('\t')]),
+    'rows', false],
+  ['decimal commas', ascii('0\t1,1\t2,3\n0\t1,6\t2,1\n0\t0,2\t0,4\n'), 'decimal-comma', true],
+  ['decimal points', example, 'decimal-comma', false],
   ['UTF-16 little-endian without a mark', Buffer.from(example.toString('ascii'), 'utf16le'), 'utf16', true],
   ['UTF-16 big-endian without a mark', Buffer.from(example.toString('ascii'), 'utf16le').swap16(), 'utf16', true],
+  ['UTF-16 without a mark, a Japanese heading first', Buffer.from(`データ\n${example}`, 'utf16le'), 'utf16', true],
+  ['UTF-16 big-endian without a mark, a Japanese heading first', Buffer.from(`データ\n${example}`, 'utf16le').swap16(),
+    'utf16', true],
   ['ASCII with a NUL byte', Buffer.concat([example, Buffer.from([0])]), 'utf16', false],
+  ['four NUL bytes alone', Buffer.alloc(4), 'utf16', false],
   ['exactly four distinct t', withT('0 0 0 0.5 0.75 1'), 'distinct-t', false],
   ['three distinct t', withT('0 0 0.5 0.5 1 1'), 'distinct-t', true],
+  // Each NaN equals nothing: six distinct t, as the program counts them.
+  ['four t not a number', withT('nan nan nan nan 0 1'), 'distinct-t', false],
   ['the last t at 1.05', withT('0 0.2 0.4 0.6 0.8 1.05'), 'span', false],
   ['the last t just past 1.05', withT('0 0.2 0.4 0.6 0.8 1.0500000000000003'), 'span', true],
   ['a t of -0', withT('-0 0.2 0.4 0.6 0.8 1'), 'span', false],
@@ -222,7 +237,9 @@ async function runInPage(bytes) {
       coefficients: r.coefficients && {x: plain(r.coefficients.x), y: plain(r.coefficients.y)},
       exact: r.exact && {x: plain(r.exact.x), y: plain(r.exact.y)},
       // As text: Infinity does not pass through the page's boundary.
-      digits: r.digits && {x: Array.from(r.digits.x, String), y: Array.from(r.digits.y, String)},
+      digits: r.digits && {x: r.digits.x && Array.from(r.digits.x, String), y: r.digits.y && Array.from(r.digits.y, String)},
+      inU: r.inU && {m: r.inU.m, h: r.inU.h, x: r.inU.x && {...r.inU.x, u: plain(r.inU.x.u)},
+        y: r.inU.y && {...r.inU.y, u: plain(r.inU.y.u)}},
       warnings: r.warnings};
   }, bytes === null ? null : Array.from(bytes));
   for (const key of ['stdout', 'report', 'shape']) r[key] = r[key] === null ? null : Buffer.from(r[key]);
@@ -460,6 +477,61 @@ describe(`the page in ${engine}`, () => {
       const r = await runInPage(data);
       assert.deepEqual([r.exact, r.digits], [null, null], 'no unique fit, no exact coefficients');
     }
+    // A sample too large for a double: x has no exact fit; y's is unique,
+    // the bundled example's.
+    const big = ascii('1e999 1 2 3 4 5\n0 1.6 2.1 1.9 2.3 3.4\n0 0.2 0.4 0.6 0.8 1\n');
+    const y = [0.002380952380952358, 12.176587301587302, -23.690476190476193, 14.930555555555559];
+    assert.deepEqual((await runInPage(big)).exact, {x: null, y});
+    await typeAndRun(big.toString('ascii'));
+    const rows = await page.$$eval('#exact tbody tr', (list) => list.map((row) => [...row.cells].map((c) => c.textContent)));
+    assert.deepEqual(rows.map((row) => row[2]), ['—', '—', '—', '—', ...[...y].reverse().map(String)]);
+    assert.match(await text('#curve'), /xの標本点に無限大か非数（nan）があるため、xの正確な係数はありません。/);
+    await typeAndRun(example.toString('ascii'));
+  });
+
+  it('gives the exact fit in powers of u beside the powers of t, and says which to copy far from 0', async () => {
+    // The example's x and y at t = 10^15, 10^15 + 2, ..., 10^15 + 10, and
+    // the values worked by Python's fractions: m = 10^15 + 5, h = 5; the
+    // fit in u is the example's; the powers of t, rounded, keep nothing.
+    const far = withT('1e15 1000000000000002 1000000000000004 1000000000000006 1000000000000008 1000000000000010');
+    const ux = [2.7312499999999997, 2.4460978835978833, -0.24553571428571425, 0.057870370370370613];
+    const uy = [2.034375, -0.15798611111111147, -0.3236607142857143, 1.8663194444444446];
+    const r = await runInPage(far);
+    assert.deepEqual(r.inU, {m: 1000000000000005, h: 5,
+      x: {u: ux, rssT: 2.5449122054527207e+52, rssU: 0.009682539682539659, copyU: true},
+      y: {u: uy, rssT: 9.085744190997468e+55, rssU: 0.02071428571428572, copyU: true}});
+    await typeAndRun(far.toString('ascii'));
+    const rows = await page.$$eval('#exact-u tbody tr', (list) => list.map((row) =>
+      [row.dataset.coefficient, ...[...row.cells].map((c) => c.textContent)]));
+    assert.deepEqual(rows, [3, 2, 1, 0].map((k) => [`x${k}`, `x: u^${k}`, String(ux[k])]).concat(
+        [3, 2, 1, 0].map((k) => [`y${k}`, `y: u^${k}`, String(uy[k])])));
+    assert.match(await text('#exact-u caption'), /u = \(t − m\)\/h、m = 1000000000000005、h = 5/);
+    const advice = await page.$$eval('.form-advice', (list) => list.map((e) => [e.dataset.coordinate, e.textContent]));
+    assert.deepEqual(advice.map(([c]) => c), ['x', 'y']);
+    assert.match(advice[0][1], /残差平方和は2\.54491220545272e\+52、uのべきの形では0\.00968253968253966）.*x_u/);
+    // The exact curve drawn from the powers of u: at u = -1, -0.26 and 1
+    // (points 0, 37 and 100), where the exact cubics are worked exactly,
+    // to a hundredth of a pixel, the scales taken from the samples' dots.
+    const drawn = await page.$eval('#plot svg', (svg) => ({
+      dots: [...svg.querySelectorAll('circle.sample')].map((c) => [Number(c.dataset.x), Number(c.dataset.y),
+        Number(c.getAttribute('cx')), Number(c.getAttribute('cy'))]),
+      points: svg.querySelector('polyline.exact-curve').getAttribute('points').split(' ').map((p) => p.split(',').map(Number)),
+    }));
+    const [a, b] = [drawn.dots[1], drawn.dots[5]];
+    const px = (x) => a[2] + (x - a[0]) * (b[2] - a[2]) / (b[0] - a[0]);
+    const py = (y) => a[3] + (y - a[1]) * (b[3] - a[3]) / (b[1] - a[1]);
+    const exact = [[0, -0.01825396825396826, 0.0023809523809523725], [37, 2.0776492063492062, 2.0207694940476193],
+      [100, 4.98968253968254, 3.419047619047619]];
+    assert.equal(drawn.points.length, 101);
+    for (const [j, x, y] of exact) {
+      const [cx, cy] = drawn.points[j];
+      assert.ok(Math.abs(cx - px(x)) <= 0.01 && Math.abs(cy - py(y)) <= 0.01, `point ${j}: ${cx},${cy} ${px(x)},${py(y)}`);
+    }
+    // Years lose a little in powers of t, not enough to say so.
+    await typeAndRun(withT('2000 2001 2002 2003 2004 2005').toString('ascii'));
+    assert.ok(await page.$('#exact-u'));
+    assert.equal(await page.$('.form-advice'), null);
+    await typeAndRun(example.toString('ascii'));
   });
 
   it('shows the exact coefficients beside the program\'s and draws the exact curve over the samples\' t', async () => {
@@ -510,10 +582,13 @@ describe(`the page in ${engine}`, () => {
   });
 
   it('gives each warning at its condition and not past it', async () => {
+    // Every case is tried, and each one missed is named.
+    const missed = [];
     for (const [name, data, code, present] of edgeCases) {
       const {warnings} = await runInPage(data);
-      assert.equal(warnings.includes(code), present, `${name}: ${warnings}`);
+      if (warnings.includes(code) !== present) missed.push(`${name}: ${warnings}`);
     }
+    assert.deepEqual(missed, []);
   });
 
   it('rearranges six pasted rows and runs them', async () => {
@@ -540,8 +615,12 @@ describe(`the page in ${engine}`, () => {
     await typeAndRun(ownOrder);
     const said = await text('#messages li[data-warning="rows"]');
     assert.match(said, /2通りに読めます/);
-    assert.match(said, /プログラムの読み方: x = 0\.00 1\.10 2\.30 3\.20 4\.10 5\.00; y = 0\.00 1\.60/);
-    assert.match(said, /1行を1点とする読み方: x = 0\.00 3\.20 0\.00 1\.90 0\.0 0\.6;/);
+    // The program's reading is the samples it read; the other takes x, y
+    // and t from the rows' columns, as they are written.
+    const readings = await page.$$eval('#messages li[data-warning="rows"] p', (list) => list.map((e) => e.textContent));
+    assert.deepEqual(readings.slice(-2), ['プログラムの読み方: x = 0 1.1 2.3 3.2 4.1 5; y = 0 1.6 2.1 1.9 2.3 3.4; ' +
+      't = 0 0.2 0.4 0.6 0.8 1', '1行を1点とする読み方: x = 0.00 3.20 0.00 1.90 0.0 0.6; y = 1.10 4.10 1.60 2.30 0.2 0.8; ' +
+      't = 2.30 5.00 2.10 3.40 0.4 1.0']);
     assert.equal(await text('#fix-rows'), '1行を1点（x、y、t）として実行');
     assert.equal(await text('#status'), '終了コード0：終了しましたが、下の警告を確認してください。');
     // A header line before spreadsheet rows: the mend drops it.
@@ -551,12 +630,29 @@ describe(`the page in ${engine}`, () => {
     assert.equal(await page.$eval('#data', (e) => e.value),
         '0 1.1 2.3 3.2 4.1 5\n0 1.6 2.1 1.9 2.3 3.4\n0 0.2 0.4 0.6 0.8 1\n');
     assert.equal(await text('#status'), '終了コード0：正常に終了しました。');
+    // A header with units, a units row, a footer and notes: the mend keeps
+    // the rows' numbers alone.
+    await typeAndRun('x [mm]\ty [mm]\tt\n[mm]\t[mm]\t[-]\n' +
+        spreadsheetRows.toString('ascii').replace('\r\n', '\tfirst\r\n') + 'end of data\n');
+    assert.ok(await page.$('#messages li[data-warning="rows"]'));
+    await awaitRun(() => page.click('#fix-rows'));
+    assert.equal(await page.$eval('#data', (e) => e.value),
+        '0 1.1 2.3 3.2 4.1 5\n0 1.6 2.1 1.9 2.3 3.4\n0 0.2 0.4 0.6 0.8 1\n');
+    // Seven rows: the program read across them, and no six samples stand
+    // to be run or read two ways.
+    await typeAndRun(spreadsheetRows.toString('ascii') + '6\t3.5\t1.2\r\n');
+    assert.ok(await page.$('#messages li[data-warning="rows"]'));
+    assert.equal(await page.$('#fix-rows'), null);
+    assert.doesNotMatch(await text('#messages li[data-warning="rows"]'), /読み方:/);
+    await typeAndRun(example.toString('ascii'));
   });
 
   it('shows UTF-16 without a mark as text, not NULs', async () => {
-    await openFile('unmarked.dat', Buffer.from(example.toString('ascii'), 'utf16le'));
-    assert.equal(await page.$eval('#data', (e) => e.value), example.toString('ascii'));
-    assert.ok(await page.$('#messages li[data-warning="utf16"]'));
+    for (const shown of [example.toString('ascii'), `データ（x、y、t）\n${example}`]) {
+      await openFile('unmarked.dat', Buffer.from(shown, 'utf16le'));
+      assert.equal(await page.$eval('#data', (e) => e.value), shown);
+      assert.ok(await page.$('#messages li[data-warning="utf16"]'));
+    }
     await typeAndRun(example.toString('ascii'));
   });
 
@@ -841,20 +937,51 @@ describe(`the page in ${engine}`, () => {
     assert.match(await copied('#copy-text'), /- 1\.67\d*\*t\^2/);
     // As code: numpy ascending, Octave's polyval descending, gnuplot's **,
     // a spreadsheet formula of A1.
+    // Then the exact fit in powers of u = (t - 0.5)/0.5, over t from 0 to 1.
+    const [ux, uy] = [r.inU.x.u, r.inU.y.u];
     assert.equal(await copied('#copy-numpy'), `import numpy as np\nx = np.polynomial.Polynomial([${x.join(', ')}])\n` +
-        `y = np.polynomial.Polynomial([${y.join(', ')}])\n`);
+        `y = np.polynomial.Polynomial([${y.join(', ')}])\n` +
+        `x_u = np.polynomial.Polynomial([${ux.join(', ')}], domain=[0, 1])\n` +
+        `y_u = np.polynomial.Polynomial([${uy.join(', ')}], domain=[0, 1])\n`);
     assert.equal(await copied('#copy-octave'), `x = @(t) polyval([${[...x].reverse().join(' ')}], t);\n` +
-        `y = @(t) polyval([${[...y].reverse().join(' ')}], t);\n`);
+        `y = @(t) polyval([${[...y].reverse().join(' ')}], t);\n` +
+        `x_u = @(t) polyval([${[...ux].reverse().join(' ')}], t, [], [0.5 0.5]);\n` +
+        `y_u = @(t) polyval([${[...uy].reverse().join(' ')}], t, [], [0.5 0.5]);\n`);
     assert.equal(await copied('#copy-gnuplot'), ['x', 'y'].map((name, k) => {
       const c = [x, y][k];
       return `${name}(t) = ${c[0]} + ${c[1]}*t + ${c[2]}*t**2 + ${c[3]}*t**3`;
+    }).join('\n') + '\nu(t) = (t - 0.5)/0.5\n' + ['x', 'y'].map((name, k) => {
+      const c = [ux, uy][k];
+      return `${name}_u(t) = ${c[0]} + ${c[1]}*u(t) + ${c[2]}*u(t)**2 + ${c[3]}*u(t)**3`;
     }).join('\n') + '\n');
-    assert.equal(await copied('#copy-sheet'), [x, y].map((c) =>
-      `=${c[0]}+(${c[1]})*A1+(${c[2]})*A1^2+(${c[3]})*A1^3`).join('\n') + '\n');
-    // A not-a-number as the report writes it.
+    assert.equal(await copied('#copy-sheet'), [[x, 'A1'], [y, 'A1'], [ux, '((A1-(0.5))/(0.5))'], [uy, '((A1-(0.5))/(0.5))']]
+        .map(([c, w]) => `=${c[0]}+(${c[1]})*${w}+(${c[2]})*${w}^2+(${c[3]})*${w}^3`).join('\n') + '\n');
+    // x all 0 at the example's t: the program's x3 is -0, its other x
+    // coefficients 0, in every copy and the formula line with their signs.
+    await typeAndRun('0 0 0 0 0 0\n0 1.6 2.1 1.9 2.3 3.4\n0 0.2 0.4 0.6 0.8 1\n');
+    assert.match(await text('#curve pre'), /^x\(t\) = 0 \+ 0\*t \+ 0\*t\^2 - 0\*t\^3\n/);
+    const firstLine = async (button) => (await copied(button)).split('\n').find((line) => /^=|x[ (=]/.test(line));
+    for (const [button, line] of [['#copy-text', 'x(t) = 0 + 0*t + 0*t^2 - 0*t^3'], ['#copy-row', '0\t0\t0\t-0'],
+      ['#copy-numpy', 'x = np.polynomial.Polynomial([0, 0, 0, -0.0])'], ['#copy-octave', 'x = @(t) polyval([-0 0 0 0], t);'],
+      ['#copy-gnuplot', 'x(t) = 0.0 + 0.0*t + 0.0*t**2 + -0.0*t**3'], ['#copy-sheet', '=0+(0)*A1+(0)*A1^2+(-0)*A1^3']]) {
+      const got = button === '#copy-row' ? (await copied(button)).split('\t').slice(0, 4).join('\t') : await firstLine(button);
+      assert.equal(got, line, button);
+    }
+    // Not a number: each tool's own name for it, the report's in the plain
+    // text; a spreadsheet has none, and the page says so.
     await typeAndRun('1 2 3 4 5 6\n6 5 4 3 2 1\n1 1 1 1 1 1\n');
     assert.equal(await copied('#copy-row'), Array(8).fill('nan').join('\t') + '\n');
-    assert.match(await copied('#copy-numpy'), /Polynomial\(\[nan, nan, nan, nan\]\)/);
+    assert.match(await copied('#copy-text'), /^x\(t\) = nan \+ nan\*t/);
+    assert.match(await copied('#copy-numpy'), /Polynomial\(\[np\.nan, np\.nan, np\.nan, np\.nan\]\)/);
+    assert.match(await copied('#copy-octave'), /polyval\(\[NaN NaN NaN NaN\], t\)/);
+    assert.match(await copied('#copy-gnuplot'), /^x\(t\) = NaN \+ NaN\*t \+ NaN\*t\*\*2 \+ NaN\*t\*\*3$/m);
+    await page.evaluate(() => {
+      window.copied = [];
+    });
+    await page.click('#copy-sheet');
+    await page.waitForFunction(() => document.getElementById('copy-note').textContent !== '');
+    assert.equal(await text('#copy-note'), 'この形式には無限大や非数（nan）を書く方法がないため、コピーできません。');
+    assert.deepEqual(await page.evaluate(() => window.copied), []);
     await typeAndRun(example.toString('ascii'));
   });
 
@@ -872,6 +999,13 @@ describe(`the page in ${engine}`, () => {
     assert.ok((await rows('#residuals')).every((r) => Number(r[4]) < 1e-10));
     // On the example: 15 significant digits at most.
     await typeAndRun(example.toString('ascii'));
+    // The program's coefficients for it (the doubles the page test's shape
+    // file holds) against the samples, worked by Python's fractions and
+    // rounded to 15 digits.
+    assert.deepEqual(await rows('#quality'), [['x', '0.00968253968253966', '0.0401715896344246', '0.999445709015407'],
+      ['y', '0.0207142857142857', '0.0587569651393003', '0.996630910428688']]);
+    assert.deepEqual((await rows('#residuals')).map((r) => r[4]), ['0.0184085928646575', '0.0634176150824303',
+      '0.0921455572933609', '0.10534948257808', '0.0773147865266875', '0.0216624508951534']);
     for (const [, , , , d] of await rows('#residuals')) {
       assert.ok(d.replace(/^0\.0*|\./g, '').length <= 15, d);
     }
@@ -1129,6 +1263,65 @@ describe(`the page in ${engine}`, () => {
       assert.ok(!shown.includes('\ufffd'), `${name}: no replacement character at ${shown.length}`);
       assert.ok(shown.startsWith('データ'), `${name}: decoded as ${name}`);
       assert.equal(shown.trimEnd(), 'データ', `${name}: the cut character left out`);
+    }
+    await typeAndRun(example.toString('ascii'));
+  });
+
+  it('shows a file of 65 536 bytes whole, and says where a longer one is cut', async () => {
+    for (const [size, cut] of [[65536, false], [65537, true]]) {
+      const bytes = Buffer.alloc(size, 0x20);
+      example.copy(bytes);
+      await openFile('sized.dat', bytes);
+      assert.equal(/先頭65536バイト/.test(await text('#file-note')), cut, `${size} bytes`);
+      assert.equal(await page.$eval('#data', (e) => e.value.length), 65536, `${size} bytes`);
+    }
+    await typeAndRun(example.toString('ascii'));
+  });
+
+  it('shows a UTF-8 file cut inside a character, or with a byte-order mark, and runs its samples', async () => {
+    const note = Buffer.from('データの説明\n', 'utf8');
+    const start = Buffer.concat([example, note]);
+    // "あ" (three bytes) begins at the last byte shown.
+    const long = Buffer.concat([start, Buffer.alloc(65535 - start.length, 0x20), Buffer.from('あ\n', 'utf8')]);
+    const marked = Buffer.concat([Buffer.from([0xef, 0xbb, 0xbf]), start]);
+    for (const [name, bytes, shown] of [['cut', long, start.toString('utf8') + ' '.repeat(65535 - start.length)],
+      ['marked', marked, start.toString('utf8')]]) {
+      await openFile(`${name}.dat`, bytes);
+      assert.equal(await page.$eval('#data', (e) => e.value), shown, name);
+      assert.equal(await text('#status'), '終了コード0：正常に終了しました。', name);
+      const samples = await page.$$eval('#residuals tbody tr', (list) => list.map((row) =>
+        [...row.cells].slice(1, 4).map((c) => c.textContent)));
+      assert.deepEqual(samples, [['0', '0', '0'], ['0.2', '1.1', '1.6'], ['0.4', '2.3', '2.1'], ['0.6', '3.2', '1.9'],
+        ['0.8', '4.1', '2.3'], ['1', '5', '3.4']], name);
+    }
+    await typeAndRun(example.toString('ascii'));
+  });
+
+  it('plots six equal x over a range around them, with round ticks', async () => {
+    // x = -2 throughout: the range is -2 widened by a tenth of its size
+    // each way, [-2.2, -1.8], then by a twentieth of that, [-2.22, -1.78].
+    await typeAndRun('-2 -2 -2 -2 -2 -2\n0 1.6 2.1 1.9 2.3 3.4\n0 0.2 0.4 0.6 0.8 1\n');
+    const {frame, dots, ticks} = await page.$eval('#plot svg', (svg) => {
+      const box = JSON.parse(svg.dataset.frame);
+      return {frame: box, dots: [...svg.querySelectorAll('circle.sample')].map((c) => Number(c.getAttribute('cx'))),
+        ticks: [...svg.querySelectorAll('text')].filter((e) => Number(e.getAttribute('y')) === box.bottom + 18)
+            .map((e) => [e.textContent, Number(e.getAttribute('x'))])};
+    });
+    const middle = (frame.left + frame.right) / 2;
+    assert.ok(dots.every((cx) => Math.abs(cx - middle) < 0.01), `${dots} at ${middle}`);
+    const values = ticks.map(([label]) => Number(label));
+    const step = values[1] - values[0];
+    const steps = [1, 2, 5].flatMap((m) => [0.01, 0.1].map((p) => m * p));
+    assert.ok(steps.some((s) => Math.abs(step - s) < 1e-12), `step ${step}`);
+    values.forEach((v, k) => assert.ok(Math.abs(v - (values[0] + k * step)) < 1e-12, `${values}`));
+    // Every multiple of the step in the range, and no other.
+    assert.ok(values[0] >= -2.22 && values[0] - step < -2.22, `first ${values[0]}`);
+    assert.ok(values[values.length - 1] <= -1.78 && values[values.length - 1] + step > -1.78, `last ${values}`);
+    assert.ok(ticks.some(([label]) => label === (step < 0.1 ? '-2.00' : '-2.0')), `${ticks}`);
+    // Each label where its value lies on the axis from -2.22 to -1.78.
+    for (const [label, x] of ticks) {
+      const want = frame.left + (Number(label) + 2.22) / 0.44 * (frame.right - frame.left);
+      assert.ok(Math.abs(x - want) < 0.01, `${label} at ${x}, not ${want}`);
     }
     await typeAndRun(example.toString('ascii'));
   });
