@@ -979,7 +979,7 @@ describe(`the page in ${engine}`, () => {
       window.copied = [];
     });
     await page.click('#copy-sheet');
-    await page.waitForFunction(() => document.getElementById('copy-note').textContent !== '');
+    await waitFor(() => document.getElementById('copy-note').textContent !== '');
     assert.equal(await text('#copy-note'), 'この形式には無限大や非数（nan）を書く方法がないため、コピーできません。');
     assert.deepEqual(await page.evaluate(() => window.copied), []);
     await typeAndRun(example.toString('ascii'));
