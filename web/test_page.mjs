@@ -760,6 +760,8 @@ describe(`the page in ${engine}`, () => {
     const release = await holdReads();
     try {
       await chooseHeld('held.dat', ascii('1 2 3'));
+      // The file chosen is named while it is read.
+      assert.match(await text('#file-note'), /「held\.dat」/);
       for (const want of ['Running…', '実行しています…']) {
         await page.click('#language');
         assert.equal(await text('#status'), want);
@@ -1207,6 +1209,8 @@ describe(`the page in ${engine}`, () => {
       [['de'], 'en'], [['zh-CN', 'ja'], 'en']]) {
       await open(languages);
       assert.equal(await page.$eval('html', (e) => e.lang), want, languages.join());
+      // Before anything is chosen, the text is the input.
+      assert.match(await text('#file-note'), /UTF-8/, languages.join());
       await page.close();
     }
     page = first;
