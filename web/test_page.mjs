@@ -760,8 +760,9 @@ describe(`the page in ${engine}`, () => {
     const release = await holdReads();
     try {
       await chooseHeld('held.dat', ascii('1 2 3'));
-      // The file chosen is named while it is read.
+      // The file chosen is named, and its start shown, while it is read.
       assert.match(await text('#file-note'), /「held\.dat」/);
+      assert.equal(await page.$eval('#data', (e) => e.value), '1 2 3');
       for (const want of ['Running…', '実行しています…']) {
         await page.click('#language');
         assert.equal(await text('#status'), want);
