@@ -729,8 +729,8 @@ class Tree:
                 f.write(data)
 
     def prepare(self, trees):
-        """Configures and builds the trees needed; installs the page's npm
-        packages once.  Raises on failure."""
+        """Configures and builds the trees needed (the web tree's build
+        installs the page's npm packages).  Raises on failure."""
         for name in trees:
             build = os.path.join(self.folder, "build", name)
             if not os.path.exists(os.path.join(build, "CMakeCache.txt")):
@@ -738,8 +738,6 @@ class Tree:
             self.sh("cmake", "--build", build)
         if "web" in trees:
             web = os.path.join(self.folder, "build", "web")
-            if not os.path.isdir(os.path.join(web, "npm", "node_modules")):
-                self.sh("ctest", "--test-dir", web, "-R", "^web_npm$", "-Q")
             commands = subprocess.run(["ninja", "-C", web, "-t", "commands", "page"], check=True,
                                       capture_output=True, text=True).stdout.splitlines()
             # The page's bundle of its modules, then the page from it.

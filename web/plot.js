@@ -24,13 +24,11 @@ const drawPlot = (() => {
     if (parent) parent.append(e);
     return e;
   }
-  // A text's width as the plot's font draws it, measured without a
-  // layout of the page.
-  const measure = document.createElement('canvas').getContext('2d');
-  function textWidth(text, size) {
-    measure.font = `${size}px ${font}`;
-    return measure.measureText(text).width;
-  }
+  // A label's width, at most, in the fonts of `font` (DejaVu Sans, the
+  // widest, sets each character's width in em): known without a layout of
+  // the page or a canvas's font, which would delay the first result.
+  const em = {'.': 0.32, '-': 0.37, 't': 0.4, '=': 0.84, '+': 0.84};
+  const textWidth = (text, size) => [...text].reduce((sum, c) => sum + (em[c] || 0.64), 0) * size;
   function label(parent, x, y, text, attrs = {}) {
     const e = el('text', {x, y, fill: ink.text, 'font-family': font, 'font-size': 12, ...attrs}, parent);
     e.textContent = text;

@@ -329,13 +329,18 @@ async function openFile(name, bytes) {
 
 const text = (selector) => page.$eval(selector, (e) => e.textContent);
 
-// The plot's sample labels that reach outside its frame, with their boxes.
-const labelsOutside = () => page.$eval('#plot svg', (svg) => {
+// The plot's sample labels that reach outside its frame, or lie away from
+// their dots (further across than 8 pixels and half the label's width,
+// more than a font narrower than the page's widest leaves), with their
+// boxes.
+const labelsAmiss = () => page.$eval('#plot svg', (svg) => {
   const frame = JSON.parse(svg.dataset.frame);
-  return [...svg.querySelectorAll('text.sample-label')].map((l) => [l.textContent, l.getBBox()])
-      .filter(([, b]) => b.x < frame.left || b.x + b.width > frame.right || b.y < frame.top ||
-          b.y + b.height > frame.bottom)
-      .map(([t, b]) => `${t} at ${b.x}..${b.x + b.width}, ${b.y}..${b.y + b.height} in ${JSON.stringify(frame)}`);
+  const dots = [...svg.querySelectorAll('circle.sample')].map((c) => Number(c.getAttribute('cx')));
+  return [...svg.querySelectorAll('text.sample-label')].map((l, i) => [l.textContent, l.getBBox(), dots[i]])
+      .filter(([, b, cx]) => b.x < frame.left || b.x + b.width > frame.right || b.y < frame.top ||
+          b.y + b.height > frame.bottom || Math.max(b.x - cx, cx - b.x - b.width) > 8 + b.width / 2)
+      .map(([t, b, cx]) => `${t} at ${b.x}..${b.x + b.width}, ${b.y}..${b.y + b.height} (dot at ${cx}) ` +
+          `in ${JSON.stringify(frame)}`);
 });
 
 // The window made `width` pixels wide.
@@ -663,6 +668,18 @@ describe(`the page in ${engine}`, () => {
     await typeAndRun(example.toString('ascii'));
   });
 
+  it('shows UTF-16 with a mark as text, in either byte order, whatever its characters', async () => {
+    // Japanese through: hardly a 0 byte to tell the encoding by, only its
+    // mark.
+    const shown = 'データの説明：標本点の座標と媒介変数の値を順に書きます。'.repeat(4);
+    const le = Buffer.concat([Buffer.from([0xff, 0xfe]), Buffer.from(shown, 'utf16le')]);
+    for (const [name, bytes] of [['little-endian', le], ['big-endian', Buffer.from(le).swap16()]]) {
+      await openFile('marked.dat', bytes);
+      assert.equal(await page.$eval('#data', (e) => e.value), shown, name);
+    }
+    await typeAndRun(example.toString('ascii'));
+  });
+
   it('converts a UTF-16 file and runs it', async () => {
     await openFile('korvanel.dat', utf16);
     assert.match(await text('#status'), /終了コード1/);
@@ -767,6 +784,9 @@ describe(`the page in ${engine}`, () => {
     const release = await holdReads();
     try {
       await chooseHeld('held.dat', ascii('1 2 3'));
+      // The file chosen is named, and its start shown, while it is read.
+      assert.match(await text('#file-note'), /「held\.dat」/);
+      assert.equal(await page.$eval('#data', (e) => e.value), '1 2 3');
       for (const want of ['Running…', '実行しています…']) {
         await page.click('#language');
         assert.equal(await text('#status'), want);
@@ -849,6 +869,7 @@ describe(`the page in ${engine}`, () => {
     }));
     assert.equal(await page.$eval('#data', (e) => e.value), '1 2 3');
     assert.match(await text('#status'), /終了コード1/);
+    assert.doesNotMatch(await text('#file-note'), /フォルダー/, 'the note is the text\'s now');
     await typeAndRun(example.toString('ascii'));
   });
 
@@ -986,7 +1007,7 @@ describe(`the page in ${engine}`, () => {
       window.copied = [];
     });
     await page.click('#copy-sheet');
-    await page.waitForFunction(() => document.getElementById('copy-note').textContent !== '');
+    await waitFor(() => document.getElementById('copy-note').textContent !== '');
     assert.equal(await text('#copy-note'), 'この形式には無限大や非数（nan）を書く方法がないため、コピーできません。');
     assert.deepEqual(await page.evaluate(() => window.copied), []);
     await typeAndRun(example.toString('ascii'));
@@ -1110,7 +1131,7 @@ describe(`the page in ${engine}`, () => {
       const {frame, after, title, legend, scale} = layout;
       assert.ok((frame.bottom - frame.top) * scale >= 240, `plot area ${(frame.bottom - frame.top) * scale} px`);
       assert.ok(after, 'labels are drawn over the dots');
-      assert.deepEqual(await labelsOutside(), [], 'labels inside the frame');
+      assert.deepEqual(await labelsAmiss(), [], 'labels inside the frame, beside their dots');
       assert.ok(title.bottom <= legend.top, 'the x title stays above the legend');
       for (const language of ['ja', 'en']) {
         if ((await page.$eval('html', (e) => e.lang)) !== language) await page.click('#language');
@@ -1190,7 +1211,7 @@ describe(`the page in ${engine}`, () => {
             return out;
           });
           assert.deepEqual(broken, [], `${width} px, ${language}`);
-          assert.deepEqual(await labelsOutside(), [], `labels inside the frame, ${width} px, ${language}`);
+          assert.deepEqual(await labelsAmiss(), [], `labels inside the frame, beside their dots, ${width} px, ${language}`);
         }
       }
     } finally {
@@ -1214,6 +1235,8 @@ describe(`the page in ${engine}`, () => {
       [['de'], 'en'], [['zh-CN', 'ja'], 'en']]) {
       await open(languages);
       assert.equal(await page.$eval('html', (e) => e.lang), want, languages.join());
+      // Before anything is chosen, the text is the input.
+      assert.match(await text('#file-note'), /UTF-8/, languages.join());
       await page.close();
     }
     page = first;
