@@ -175,36 +175,42 @@ const add = (a, b) => ({num: a.num * b.den + b.num * a.den, den: a.den * b.den})
 const times = (a, b) => ({num: a.num * b.num, den: a.den * b.den});
 const minus = (a) => ({num: -a.num, den: a.den});
 
-// a / b for b > 0, which keeps the denominator positive.
-const divide = (a, b) => ({num: a.num * b.den, den: a.den * b.num});
-const zero = {num: 0n, den: 1n};
 const less = (a, b) => a.num * b.den < b.num * a.den;
+const power = (x, k) => x ** BigInt(k);
+const binomial = [[1n], [1n, 1n], [1n, 2n, 1n], [1n, 3n, 3n, 1n]];
 
 // The coefficients of the cubic `fit` (rationals, element k of t^k) in
-// powers of u = (t - m)/h: a Taylor shift to m by exact synthetic
-// division, then term j times h^j.
+// powers of u = (t - m)/h.  In integers: the fit's denominators are one
+// determinant times powers of two, so the largest is a multiple of each;
+// over it, fit = N_k / D, and with m = M 2^e, h = H 2^e,
+// t^k = (M + H u)^k 2^(e k).
 function inPowersOfU(fit, m, h) {
-  const e = fit.slice();
-  const point = rational(m);
-  for (let i = 0; i < 3; ++i) {
-    for (let j = 2; j >= i; --j) e[j] = add(e[j], times(point, e[j + 1]));
-  }
-  let scale = {num: 1n, den: 1n};
-  return e.map((c, j) => {
-    if (j > 0) scale = times(scale, rational(h));
-    return times(c, scale);
+  const den = fit.reduce((d, q) => (q.den > d ? q.den : d), 1n);
+  const {n: [M, H], e} = onScale([m, h]);
+  // 2^(e k) over the common 2^(3 min(e, 0)), an integer for every k.
+  const low = 3 * Math.min(e, 0);
+  const a = fit.map((q, k) => (q.num * (den / q.den)) << BigInt(e * k - low));
+  return [0, 1, 2, 3].map((j) => {
+    let sum = 0n;
+    for (let k = j; k <= 3; ++k) sum += a[k] * binomial[k][j] * power(M, k - j);
+    return times2({num: sum * power(H, j), den: den}, low);
   });
 }
 
-// The residual sum of squares of the cubic of the rationals c at the
-// parameters p (rationals) against the values v (doubles), exactly.
-function rssOf(c, p, v) {
-  return p.reduce((sum, pi, i) => {
-    let value = c[3];
-    for (let k = 2; k >= 0; --k) value = add(times(value, pi), c[k]);
-    const r = add(rational(v[i]), minus(value));
-    return add(sum, times(r, r));
-  }, zero);
+// The residual sum of squares, exactly, of the cubic of the doubles c
+// (element k of x^k) at x[i] = p[i] 2^e / q against the doubles v: in
+// integers, each residual R_i 2^z / q^3.
+function rssOf(c, p, e, q, v) {
+  const {n: C, e: f} = onScale(c);
+  const {n: V, e: g} = onScale(v);
+  const low = 3 * Math.min(e, 0);
+  const z = Math.min(g, f + low);
+  const residuals = p.map((pi, i) => {
+    let sum = 0n;
+    for (let k = 0; k <= 3; ++k) sum += (C[k] * power(pi, k) * power(q, 3 - k)) << BigInt(e * k - low);
+    return ((V[i] * power(q, 3)) << BigInt(g - z)) - (sum << BigInt(f + low - z));
+  });
+  return times2({num: residuals.reduce((s, r) => s + r * r, 0n), den: power(q, 6)}, 2 * z);
 }
 
 // A double's own rounding, relative: half a unit in the last place.
@@ -220,13 +226,14 @@ function exactOf(samples, c) {
   // Halved before they are combined, so that neither overflows.
   const m = lo / 2 + hi / 2;
   const h = hi / 2 - lo / 2;
-  const tAt = Array.from(samples.t, rational);
-  const uAt = tAt.map((ti) => divide(add(ti, minus(rational(m))), rational(h)));
+  const onT = onScale(samples.t);
+  // u = (t - m)/h = (T - M)/H, on one scale for t, m and h.
+  const {n: [M, H, ...T]} = onScale([m, h, ...samples.t]);
   const forms = each((q, name) => {
     const v = samples[name];
     const u = Float64Array.from(inPowersOfU(q, m, h), nearestDouble);
-    const rssT = rssOf(Array.from(exact[name], rational), tAt, v);
-    const rssU = rssOf(Array.from(u, rational), uAt, v);
+    const rssT = rssOf(exact[name], onT.n, onT.e, 1n, v);
+    const rssU = rssOf(u, T.map((ti) => ti - M), 0, H, v);
     // What the values' own rounding alone gives: each residual half a
     // unit in the last place of the largest value.
     const largest = rational(Math.max(...Array.from(v, Math.abs)));
