@@ -113,6 +113,14 @@ describe('the exact fit in powers of u', () => {
         3.9844967295902627e+21, 0.009682526806677541, true,
         [2.034374977049335, -0.1579860176913227, -0.32366009658060346, 1.8663192805457345],
         1.8133887330889017e+24, 0.020714293324523958, true],
+      // t = 0, 2^53, ..., 5 2^53: t, m and h are integers of many bits, on
+      // a scale of 2^2; a power of two apart from the years' u, which are
+      // the same, and so are both forms.
+      ['t at multiples of 2^53', years.map((_, k) => k * 2 ** 53), 2.5 * 2 ** 53, 2.5 * 2 ** 53,
+        [2.7312499999999997, 2.4460978835978833, -0.24553571428571425, 0.057870370370370613],
+        0.009682539682539659, 0.009682539682539659, false,
+        [2.034375, -0.15798611111111147, -0.3236607142857143, 1.8663194444444446],
+        0.02071428571428572, 0.02071428571428572, false],
       // t near 10^15: the powers of t keep nothing.
       ['t near 10^15', farT, 1000000000000005, 5,
         [2.7312499999999997, 2.4460978835978833, -0.24553571428571425, 0.057870370370370613],
@@ -126,6 +134,14 @@ describe('the exact fit in powers of u', () => {
       assert.deepEqual({...inU.x, u: Array.from(inU.x.u)}, {u: ux, rssT: rssTx, rssU: rssUx, copyU: copyUx}, `${name} x`);
       assert.deepEqual({...inU.y, u: Array.from(inU.y.u)}, {u: uy, rssT: rssTy, rssU: rssUy, copyU: copyUy}, `${name} y`);
     }
+  });
+
+  it('keeps a constant\'s every bit at t of many bits', () => {
+    // x = 1/3 (its double, of 53 significant bits) at t = 0, 2^53, ...:
+    // both forms are the constant itself, and fit exactly.
+    const third = 1 / 3;
+    const {inU} = exactOf({x: Array(6).fill(third), y: exampleY, t: years.map((_, k) => k * 2 ** 53)}, none);
+    assert.deepEqual({...inU.x, u: Array.from(inU.x.u)}, {u: [third, 0, 0, 0], rssT: 0, rssU: 0, copyU: false});
   });
 
   it('keeps the powers of t where they differ from u\'s by the values\' own rounding only', () => {
