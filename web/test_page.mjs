@@ -812,6 +812,19 @@ describe(`the page in ${engine}`, () => {
     await typeAndRun(example.toString('ascii'));
   });
 
+  it('runs the text on Ctrl+Enter, typed in the text area', async () => {
+    await page.$eval('#data', (e) => e.select());
+    await page.keyboard.type('7 8 9');
+    await awaitRun(async () => {
+      await page.keyboard.down('Control');
+      await page.keyboard.press('Enter');
+      await page.keyboard.up('Control');
+    });
+    assert.equal(await page.$eval('#data', (e) => e.value), '7 8 9', 'the key is not typed');
+    assert.match(await text('#report'), / 7\.00\t 8\.00\t 9\.00/);
+    await typeAndRun(example.toString('ascii'));
+  });
+
   it('reads the same file again when it is chosen again', async () => {
     const file = await openFile('again.dat', ascii('1 2 3'));
     // As it was, and then changed on disk: each time it is chosen, it runs.
