@@ -1048,34 +1048,45 @@ describe(`the page in ${engine}`, () => {
   });
 
   it('saves the program\'s bytes, and only what the run wrote', async () => {
+    // A download is a click on a link in the page to a blob's URL, under
+    // the name to save it as: each is taken here, in place of the browser.
     await page.evaluate(() => {
       window.savedBlobs = [];
+      const blobs = new Map();
       const make = URL.createObjectURL;
       URL.createObjectURL = (blob) => {
-        window.savedBlobs.push(blob);
-        return make(blob);
+        const url = make(blob);
+        blobs.set(url, blob);
+        return url;
       };
+      document.addEventListener('click', (e) => {
+        if (!(e.target instanceof HTMLAnchorElement && e.target.download)) return;
+        e.preventDefault();
+        window.savedBlobs.push({name: e.target.download, blob: blobs.get(e.target.href)});
+      }, true);
     });
-    const saved = async (button) => {
+    const saved = async (button, name) => {
       await page.evaluate(() => {
         window.savedBlobs = [];
       });
       await page.click(button);
       await waitFor(() => window.savedBlobs.length > 0);
-      return Buffer.from(await page.evaluate(async () =>
-        Array.from(new Uint8Array(await window.savedBlobs[0].arrayBuffer()))));
+      const [as, bytes] = await page.evaluate(async () => [window.savedBlobs[0].name,
+        Array.from(new Uint8Array(await window.savedBlobs[0].blob.arrayBuffer()))]);
+      assert.equal(as, name, button);
+      return Buffer.from(bytes);
     };
     await typeAndRun(example.toString('ascii'));
     for (const crlf of [false, true]) {
       if ((await page.$eval('#crlf', (e) => e.checked)) !== crlf) await page.click('#crlf');
       const lineEnds = (b) => (crlf ? Buffer.from(b.toString('latin1').replace(/\n/g, '\r\n'), 'latin1') : b);
-      assert.deepEqual(await saved('#save-report'), lineEnds(exampleReport));
-      assert.deepEqual(await saved('#save-shape'), lineEnds(exampleShape));
+      assert.deepEqual(await saved('#save-report', 'output_curve.dat'), lineEnds(exampleReport));
+      assert.deepEqual(await saved('#save-shape', 'output_shape.dat'), lineEnds(exampleShape));
     }
     await page.click('#crlf');
-    const svg = (await saved('#save-svg')).toString('utf8');
+    const svg = (await saved('#save-svg', 'cubicfit.svg')).toString('utf8');
     assert.match(svg, /^<svg[^>]*xmlns="http:\/\/www.w3.org\/2000\/svg"/);
-    const png = await saved('#save-png');
+    const png = await saved('#save-png', 'cubicfit.png');
     assert.deepEqual([...png.subarray(1, 4)], [...Buffer.from('PNG')]);
     const shown = await page.$eval('#plot svg', (e) => [e.viewBox.baseVal.width, e.viewBox.baseVal.height]);
     assert.deepEqual([png.readUInt32BE(16), png.readUInt32BE(20)], [shown[0] * 4, shown[1] * 4],
