@@ -880,6 +880,15 @@ describe(`the page in ${engine}`, () => {
   });
 
   it('reads a file dropped anywhere, and stays the page', async () => {
+    // A file dragged over the page: the page takes the drop (the browser
+    // would open the file in its place otherwise) and shows that it will.
+    const over = await page.evaluate(() => {
+      const files = new DataTransfer();
+      const event = new DragEvent('dragover', {dataTransfer: files, bubbles: true, cancelable: true});
+      document.getElementById('report').dispatchEvent(event);
+      return [event.defaultPrevented, document.body.classList.contains('dropping')];
+    });
+    assert.deepEqual(over, [true, true], 'the drop taken, and shown ready for it');
     await awaitRun(() => page.evaluate((text) => {
       const files = new DataTransfer();
       files.items.add(new File([text], 'korvanel.dat'));
