@@ -882,21 +882,28 @@ describe(`the page in ${engine}`, () => {
   it('reads a file dropped anywhere, and stays the page', async () => {
     // A file dragged over the page: the page takes the drop (the browser
     // would open the file in its place otherwise) and shows that it will.
+    // Dragged out of the window again, it is no longer shown.
     const over = await page.evaluate(() => {
-      const files = new DataTransfer();
-      const event = new DragEvent('dragover', {dataTransfer: files, bubbles: true, cancelable: true});
-      document.getElementById('report').dispatchEvent(event);
-      return [event.defaultPrevented, document.body.classList.contains('dropping')];
+      const drag = (type) => {
+        const event = new DragEvent(type, {dataTransfer: new DataTransfer(), bubbles: true, cancelable: true,
+          relatedTarget: null});
+        document.getElementById('report').dispatchEvent(event);
+        return [event.defaultPrevented, document.body.classList.contains('dropping')];
+      };
+      return [drag('dragover'), drag('dragleave')];
     });
-    assert.deepEqual(over, [true, true], 'the drop taken, and shown ready for it');
+    assert.deepEqual(over, [[true, true], [false, false]], 'the drop taken, and shown ready for it until dragged away');
     await awaitRun(() => page.evaluate((text) => {
       const files = new DataTransfer();
       files.items.add(new File([text], 'korvanel.dat'));
       const target = document.getElementById('report');
       for (const type of ['dragover', 'drop']) {
-        target.dispatchEvent(new DragEvent(type, {dataTransfer: files, bubbles: true, cancelable: true}));
+        const event = new DragEvent(type, {dataTransfer: files, bubbles: true, cancelable: true});
+        target.dispatchEvent(event);
+        window.dropTaken = event.defaultPrevented;
       }
     }, '1 2 3'));
+    assert.equal(await page.evaluate(() => window.dropTaken), true, 'the drop is the page\'s, not the browser\'s');
     assert.equal(page.url(), pageUrl);
     assert.match(await text('#file-note'), /korvanel\.dat/);
     assert.match(await text('#status'), /終了コード1/);
