@@ -819,6 +819,19 @@ describe(`the page in ${engine}`, () => {
     await typeAndRun(example.toString('ascii'));
   });
 
+  it('runs the text on Ctrl+Enter, typed in the text area', async () => {
+    await page.$eval('#data', (e) => e.select());
+    await page.keyboard.type('7 8 9');
+    await awaitRun(async () => {
+      await page.keyboard.down('Control');
+      await page.keyboard.press('Enter');
+      await page.keyboard.up('Control');
+    });
+    assert.equal(await page.$eval('#data', (e) => e.value), '7 8 9', 'the key is not typed');
+    assert.match(await text('#report'), / 7\.00\t 8\.00\t 9\.00/);
+    await typeAndRun(example.toString('ascii'));
+  });
+
   it('reads the same file again when it is chosen again', async () => {
     const file = await openFile('again.dat', ascii('1 2 3'));
     // As it was, and then changed on disk: each time it is chosen, it runs.
@@ -874,14 +887,30 @@ describe(`the page in ${engine}`, () => {
   });
 
   it('reads a file dropped anywhere, and stays the page', async () => {
+    // A file dragged over the page: the page takes the drop (the browser
+    // would open the file in its place otherwise) and shows that it will.
+    // Dragged out of the window again, it is no longer shown.
+    const over = await page.evaluate(() => {
+      const drag = (type) => {
+        const event = new DragEvent(type, {dataTransfer: new DataTransfer(), bubbles: true, cancelable: true,
+          relatedTarget: null});
+        document.getElementById('report').dispatchEvent(event);
+        return [event.defaultPrevented, document.body.classList.contains('dropping')];
+      };
+      return [drag('dragover'), drag('dragleave')];
+    });
+    assert.deepEqual(over, [[true, true], [false, false]], 'the drop taken, and shown ready for it until dragged away');
     await awaitRun(() => page.evaluate((text) => {
       const files = new DataTransfer();
       files.items.add(new File([text], 'korvanel.dat'));
       const target = document.getElementById('report');
       for (const type of ['dragover', 'drop']) {
-        target.dispatchEvent(new DragEvent(type, {dataTransfer: files, bubbles: true, cancelable: true}));
+        const event = new DragEvent(type, {dataTransfer: files, bubbles: true, cancelable: true});
+        target.dispatchEvent(event);
+        window.dropTaken = event.defaultPrevented;
       }
     }, '1 2 3'));
+    assert.equal(await page.evaluate(() => window.dropTaken), true, 'the drop is the page\'s, not the browser\'s');
     assert.equal(page.url(), pageUrl);
     assert.match(await text('#file-note'), /korvanel\.dat/);
     assert.match(await text('#status'), /終了コード1/);
@@ -1042,34 +1071,45 @@ describe(`the page in ${engine}`, () => {
   });
 
   it('saves the program\'s bytes, and only what the run wrote', async () => {
+    // A download is a click on a link in the page to a blob's URL, under
+    // the name to save it as: each is taken here, in place of the browser.
     await page.evaluate(() => {
       window.savedBlobs = [];
+      const blobs = new Map();
       const make = URL.createObjectURL;
       URL.createObjectURL = (blob) => {
-        window.savedBlobs.push(blob);
-        return make(blob);
+        const url = make(blob);
+        blobs.set(url, blob);
+        return url;
       };
+      document.addEventListener('click', (e) => {
+        if (!(e.target instanceof HTMLAnchorElement && e.target.download)) return;
+        e.preventDefault();
+        window.savedBlobs.push({name: e.target.download, blob: blobs.get(e.target.href)});
+      }, true);
     });
-    const saved = async (button) => {
+    const saved = async (button, name) => {
       await page.evaluate(() => {
         window.savedBlobs = [];
       });
       await page.click(button);
       await waitFor(() => window.savedBlobs.length > 0);
-      return Buffer.from(await page.evaluate(async () =>
-        Array.from(new Uint8Array(await window.savedBlobs[0].arrayBuffer()))));
+      const [as, bytes] = await page.evaluate(async () => [window.savedBlobs[0].name,
+        Array.from(new Uint8Array(await window.savedBlobs[0].blob.arrayBuffer()))]);
+      assert.equal(as, name, button);
+      return Buffer.from(bytes);
     };
     await typeAndRun(example.toString('ascii'));
     for (const crlf of [false, true]) {
       if ((await page.$eval('#crlf', (e) => e.checked)) !== crlf) await page.click('#crlf');
       const lineEnds = (b) => (crlf ? Buffer.from(b.toString('latin1').replace(/\n/g, '\r\n'), 'latin1') : b);
-      assert.deepEqual(await saved('#save-report'), lineEnds(exampleReport));
-      assert.deepEqual(await saved('#save-shape'), lineEnds(exampleShape));
+      assert.deepEqual(await saved('#save-report', 'output_curve.dat'), lineEnds(exampleReport));
+      assert.deepEqual(await saved('#save-shape', 'output_shape.dat'), lineEnds(exampleShape));
     }
     await page.click('#crlf');
-    const svg = (await saved('#save-svg')).toString('utf8');
+    const svg = (await saved('#save-svg', 'cubicfit.svg')).toString('utf8');
     assert.match(svg, /^<svg[^>]*xmlns="http:\/\/www.w3.org\/2000\/svg"/);
-    const png = await saved('#save-png');
+    const png = await saved('#save-png', 'cubicfit.png');
     assert.deepEqual([...png.subarray(1, 4)], [...Buffer.from('PNG')]);
     const shown = await page.$eval('#plot svg', (e) => [e.viewBox.baseVal.width, e.viewBox.baseVal.height]);
     assert.deepEqual([png.readUInt32BE(16), png.readUInt32BE(20)], [shown[0] * 4, shown[1] * 4],
