@@ -6,7 +6,7 @@
 // PAGE is build/web/cubicfit.html by default.  Several pages are measured
 // in one run, the same way, in alternating rounds, so that the machine's
 // noise falls on all alike.  puppeteer-core comes from the web workflow's
-// tree (build/web/npm, installed by its tests).
+// tree (build/web/npm, installed by its build).
 import {createRequire} from 'node:module';
 import fs from 'node:fs';
 import path from 'node:path';

@@ -3,7 +3,11 @@
 // Besides the sanitizers' checks it aborts when a run breaks what the
 // driver promises of the two files: after status 0 a whole report and
 // shape file, after status 1 (data that cannot be read, the one failure a
-// scratch folder allows) the echo alone and an empty shape file.
+// scratch folder allows) the echo alone and an empty shape file.  The run
+// alone is made in the scratch folder; everything else, the fuzzer's own
+// reading of the corpus and writing of inputs, in the folder it was
+// started in, so that its paths may be relative.
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstddef>
@@ -15,12 +19,24 @@
 #include <string>
 
 #include "cubicfit.h"
+#include "messages.h"
+#include "output_files.h"
 
 namespace {
+
+// The lines of the report: a heading and a line of values for each of x, y
+// and t, then the two formula lines.
+constexpr long echo_lines = 3 * 2;
+constexpr long report_lines = echo_lines + 2;
+
+char folder[] = "/tmp/cubicfit-fuzz-XXXXXX";
+int home = -1;  // the folder the fuzzer was started in
 
 void require(bool holds, const char *what) {
   if (!holds) {
     std::fprintf(stderr, "broken promise: %s\n", what);
+    // The fuzzer writes the input that broke it where it was started.
+    if (home >= 0 && fchdir(home) != 0) std::perror("fchdir");
     std::abort();
   }
 }
@@ -40,20 +56,18 @@ long lines(const std::string &text) {
   return n;
 }
 
-char folder[] = "/tmp/cubicfit-fuzz-XXXXXX";
-
 // The scratch folder goes when the fuzzer ends.
 void remove_folder() {
-  for (const char *name :
-       {"korvanel.dat", "output_curve.dat", "output_shape.dat"})
-    std::remove(name);
+  for (const char *name : {input_name, report_name, shape_name})
+    std::remove((std::string(folder) + "/" + name).c_str());
   rmdir(folder);
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int * /*argc*/, char *** /*argv*/) {
-  require(mkdtemp(folder) != nullptr && chdir(folder) == 0, "scratch folder");
+  home = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  require(home >= 0 && mkdtemp(folder) != nullptr, "scratch folder");
   require(std::atexit(remove_folder) == 0, "clean-up");
   // The program's messages are expected for many inputs; keep them quiet.
   require(std::freopen("/dev/null", "w", stdout) != nullptr, "stdout");
@@ -61,15 +75,19 @@ extern "C" int LLVMFuzzerInitialize(int * /*argc*/, char *** /*argv*/) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  put("korvanel.dat", std::string(reinterpret_cast<const char *>(data), size));
-  put("output_curve.dat", "old report\n");
-  put("output_shape.dat", "old shape\n");
+  require(chdir(folder) == 0, "into the scratch folder");
+  put(input_name, std::string(reinterpret_cast<const char *>(data), size));
+  put(report_name, "old report\n");
+  put(shape_name, "old shape\n");
   const int status = run_files();
-  const std::string report = file("output_curve.dat");
-  const std::string shape = file("output_shape.dat");
+  const std::string report = file(report_name);
+  const std::string shape = file(shape_name);
   require(status == 0 || status == 1, "exit status");
-  require(lines(report) == (status == 0 ? 8 : 6), "report lines");
-  require(lines(shape) == (status == 0 ? 21 : 0), "shape lines");
-  require(report.size() <= 1 << 15 && shape.size() <= 1 << 15, "output size");
+  require(lines(report) == (status == 0 ? report_lines : echo_lines),
+          "report lines");
+  require(lines(shape) == (status == 0 ? n_points : 0), "shape lines");
+  require(report.size() <= held_size && shape.size() <= held_size,
+          "output size");
+  require(fchdir(home) == 0, "back to the fuzzer's folder");
   return 0;
 }

@@ -3,13 +3,17 @@
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
+#include <share.h>
+#include <sys/stat.h>
 #include <windows.h>
 #else
+#include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 #include <cerrno>
-#endif
 
 #ifdef _WIN32
 
@@ -43,32 +47,70 @@ bool release(held_output &h) {
   return written && closed && got == 0;
 }
 
-bool same_file(std::FILE *a, std::FILE *b) {
+void keep_standard_streams() {
+  // Nothing to do: the C runtime keeps descriptors 0, 1 and 2 for the
+  // standard streams even when the process was started without them (it
+  // gives them the handle -2), so the files the run opens never get them.
+}
+
+namespace {
+HANDLE handle_of(int fd) {
+  return reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+}
+}  // namespace
+
+output_file open_output(const char *name) {
+  // The sharing of the C runtime's fopen: others may read and write it.
+  int fd = _sopen(name, _O_RDWR | _O_CREAT | _O_BINARY | _O_NOINHERIT,
+                  _SH_DENYNO, _S_IREAD | _S_IWRITE);
+  if (fd < 0 && errno == EACCES) {
+    fd = _sopen(name, _O_WRONLY | _O_BINARY | _O_NOINHERIT, _SH_DENYNO);
+  }
+  output_file f = {fd, false, 0};
+  LARGE_INTEGER size;
+  if (fd >= 0 && GetFileType(handle_of(fd)) == FILE_TYPE_DISK &&
+      GetFileSizeEx(handle_of(fd), &size) != 0) {
+    f.regular = true;
+    f.size = size.QuadPart;
+  }
+  return f;
+}
+
+bool same_file(int a, int b) {
   BY_HANDLE_FILE_INFORMATION ia;
   BY_HANDLE_FILE_INFORMATION ib;
-  const auto handle = [](std::FILE *f) {
-    return reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(f)));
-  };
-  return GetFileInformationByHandle(handle(a), &ia) != 0 &&
-         GetFileInformationByHandle(handle(b), &ib) != 0 &&
+  return GetFileInformationByHandle(handle_of(a), &ia) != 0 &&
+         GetFileInformationByHandle(handle_of(b), &ib) != 0 &&
          ia.dwVolumeSerialNumber == ib.dwVolumeSerialNumber &&
          ia.nFileIndexHigh == ib.nFileIndexHigh &&
          ia.nFileIndexLow == ib.nFileIndexLow;
 }
 
-long long file_size(std::FILE *f) {
-  const HANDLE h = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(f)));
-  LARGE_INTEGER size;
-  return GetFileType(h) == FILE_TYPE_DISK && GetFileSizeEx(h, &size) != 0
-             ? size.QuadPart
-             : 0;
+bool set_size(int fd, long long size) {
+  LARGE_INTEGER at;
+  at.QuadPart = size;
+  return SetFilePointerEx(handle_of(fd), at, nullptr, FILE_BEGIN) != 0 &&
+         SetEndOfFile(handle_of(fd)) != 0;
 }
 
-void lock_outputs(std::FILE *f) {
+bool empty_where_shrinking_may_fail(int fd) { return set_size(fd, 0); }
+
+void lock_outputs(int fd) {
+  // Windows refuses reads and writes inside a locked range to every handle
+  // but the locking one, those of the locking process included, and wine
+  // does not, so no test here could show a write refused.  The lock
+  // therefore covers one byte at 2^62, beyond the end of any file a disk
+  // holds: the run's writes of the shape file, through its own handle, and
+  // any other program reading or writing either output, are never refused.
   OVERLAPPED far_byte = {};
-  far_byte.OffsetHigh = 0x40000000;  // byte 2^62
-  LockFileEx(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(f))),
-             LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &far_byte);
+  far_byte.OffsetHigh = 0x40000000;
+  LockFileEx(handle_of(fd), LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &far_byte);
+}
+
+void close_output(int fd) {
+  if (fd >= 0) {
+    _close(fd);
+  }
 }
 
 #else
@@ -92,23 +134,88 @@ bool release(held_output &h) {
   return flushed && written;
 }
 
-bool same_file(std::FILE *a, std::FILE *b) {
+void keep_standard_streams() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
+      // The lowest free descriptor: fd itself.
+      open("/dev/null", O_RDWR);
+    }
+  }
+}
+
+output_file open_output(const char *name) {
+  // Read-write where it is a regular file: a named pipe opened so would
+  // have this run as its reader, and never wait for another.
+  struct stat st;
+  const bool other = stat(name, &st) == 0 && !S_ISREG(st.st_mode);
+  int fd = other ? open(name, O_WRONLY | O_CLOEXEC)
+                 : open(name, O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0 && errno == EACCES && !other) {
+    fd = open(name, O_WRONLY | O_CLOEXEC);
+  }
+  output_file f = {fd, false, 0};
+  if (fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+    f.regular = true;
+    f.size = st.st_size;
+  }
+  return f;
+}
+
+bool same_file(int a, int b) {
   struct stat sa;
   struct stat sb;
-  return fstat(fileno(a), &sa) == 0 && fstat(fileno(b), &sb) == 0 &&
-         sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+  return fstat(a, &sa) == 0 && fstat(b, &sb) == 0 && sa.st_dev == sb.st_dev &&
+         sa.st_ino == sb.st_ino;
 }
 
-long long file_size(std::FILE *f) {
-  struct stat st;
-  return fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode) ? st.st_size : 0;
+bool set_size(int fd, long long size) {
+  return ftruncate(fd, static_cast<off_t>(size)) == 0;
 }
 
-void lock_outputs(std::FILE *f) {
+bool empty_where_shrinking_may_fail(int /*fd*/) { return true; }
+
+void lock_outputs(int fd) {
   // flock, not fcntl: a lock of fcntl's would be let go as soon as this
-  // process closed any other stream of the same file.
-  while (flock(fileno(f), LOCK_EX) != 0 && errno == EINTR) {
+  // process closed any other descriptor of the same file.
+  while (flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+  }
+}
+
+void close_output(int fd) {
+  if (fd >= 0) {
+    close(fd);
   }
 }
 
 #endif
+
+// Alike on every system.  No signal is caught, so no read or write is cut
+// short by one; the POSIX names, which Windows' C runtime has too, take
+// counts of at most 4 GiB, and a run's are far smaller.
+
+std::size_t read_start(int fd, char *bytes, std::size_t size) {
+  std::size_t done = 0;
+  while (done < size) {
+    const auto got = read(fd, bytes + done, static_cast<unsigned>(size - done));
+    if (got <= 0) {
+      break;
+    }
+    done += static_cast<std::size_t>(got);
+  }
+  return done;
+}
+
+bool write_start(int fd, const char *bytes, std::size_t size) {
+  // A pipe or a device has no start to go back to: written in turn.
+  lseek(fd, 0, SEEK_SET);
+  std::size_t done = 0;
+  while (done < size) {
+    const auto put =
+        write(fd, bytes + done, static_cast<unsigned>(size - done));
+    if (put <= 0) {
+      break;
+    }
+    done += static_cast<std::size_t>(put);
+  }
+  return done == size;
+}

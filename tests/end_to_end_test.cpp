@@ -9,12 +9,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <future>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -70,6 +75,46 @@ TEST(Program, IgnoresArgumentsAndOverwritesLongerFiles) {
   s.write(report_name, stale);
   s.write(shape_name, stale);
   expect_cubic_run(s, s.run({{"--help", "other.dat"}, "", ""}));
+}
+
+// Outputs that were not there are made as the specified open makes them:
+// readable and writable by all that the umask lets.
+TEST(Program, MakesMissingOutputsWithTheModeTheUmaskLets) {
+  if (windows_host()) GTEST_SKIP() << "a Windows file has no such mode";
+  Scratch s;
+  s.write(input_name, cubic_input);
+  const mode_t mask = umask(0);
+  umask(mask);
+  expect_cubic_run(s, s.run());
+  for (const char *name : {report_name, shape_name}) {
+    struct stat st = {};
+    ASSERT_EQ(stat((s.dir() / name).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask) << name;
+  }
+}
+
+// Outputs of the widest numbers (samples of 10^307, whose every printed
+// value has more than 300 digits) are written whole: the run's memory for
+// them holds the widest shape file there can be.
+TEST(Program, WritesTheWidestOutputsWhole) {
+  Scratch s;
+  s.write(input_name,
+          "1e307 1e307 1e307 1e307 1e307 1e307\n"
+          "-1e307 -1e307 -1e307 -1e307 -1e307 -1e307\n"
+          "0 0.25 0.5 0.75 1 1.25\n");
+  const Result r = s.run();
+  EXPECT_EQ(r.status, 0);
+  // Equal samples leave rounding noise in the higher coefficients.
+  EXPECT_EQ(r.out, imprecise_line());
+  EXPECT_EQ(count(s.read(report_name).value_or(""), host_text("\n")), 8);
+  std::istringstream shape(s.read(shape_name).value_or(""));
+  int lines = 0;
+  for (std::string x, y; std::getline(shape, x, '\t') && std::getline(shape, y);
+       ++lines) {
+    EXPECT_GT(x.size(), 300u);
+    EXPECT_GT(y.size(), 300u);
+  }
+  EXPECT_EQ(lines, n_points);
 }
 
 struct LayoutCase {
@@ -287,18 +332,37 @@ TEST(Program, FailuresEndWithStatusOneAndNameTheirCause) {
          s.make_dir(shape_name);
        },
        not_created, report_name, none, none},
-      {"report lost on a full device",
+      // An output that cannot be written in full costs the other nothing.
+      {"report lost on a full device: the shape file keeps its bytes",
        [](const Scratch &s) {
          s.write(input_name, cubic_input);
          s.link(report_name, "/dev/full");
+         s.write(shape_name, "old shape\n");
        },
-       not_created, report_name, none, cubic_shape()},
-      {"shape file lost on a full device",
+       not_created, report_name, none, "old shape\n"},
+      {"shape file lost on a full device: the report keeps its bytes",
        [](const Scratch &s) {
          s.write(input_name, cubic_input);
+         s.write(report_name, "old report\n");
          s.link(shape_name, "/dev/full");
        },
-       not_created, shape_name, cubic_report(), none},
+       not_created, shape_name, "old report\n", none},
+      // Cut to the new report's length before the shape file was tried,
+      // and put back whole.
+      {"shape file lost on a full device: a longer report keeps its bytes",
+       [](const Scratch &s) {
+         s.write(input_name, cubic_input);
+         s.write(report_name, "old report\n" + std::string(3000, 'r'));
+         s.link(shape_name, "/dev/full");
+       },
+       not_created, shape_name, "old report\n" + std::string(3000, 'r'), none},
+      {"shape file lost on a full device: a report of one byte keeps it",
+       [](const Scratch &s) {
+         s.write(input_name, cubic_input);
+         s.write(report_name, "r");
+         s.link(shape_name, "/dev/full");
+       },
+       not_created, shape_name, "r", none},
       // Both went wrong, but an output that cannot be opened is named
       // before the data, alone.
       {"unreadable data and a report that cannot be created: the report is "
@@ -316,6 +380,32 @@ TEST(Program, FailuresEndWithStatusOneAndNameTheirCause) {
          s.link(report_name, "/dev/full");
        },
        not_readable, input_name, none, ""},
+      // The shape file of unreadable data is empty: nothing to lose.
+      {"unreadable data and the shape file on a full device",
+       [](const Scratch &s) {
+         s.write(input_name, "1 2 3");
+         s.write(report_name, "old report\n");
+         s.link(shape_name, "/dev/full");
+       },
+       not_readable, input_name,
+       echo(" 1.00\t 2.00\t 3.00\t 0.00\t 0.00\t 0.00\t\n", zero_echo,
+            zero_echo),
+       none},
+      // An output that cannot be opened is named before the data.
+      {"unreadable data and no report: the report is named",
+       [](const Scratch &s) {
+         s.write(input_name, "1 2 3");
+         s.make_dir(report_name);
+         s.write(shape_name, "old shape\n");
+       },
+       not_created, report_name, none, "old shape\n"},
+      {"unreadable data and no shape file: the shape file is named",
+       [](const Scratch &s) {
+         s.write(input_name, "1 2 3");
+         s.write(report_name, "old report\n");
+         s.make_dir(shape_name);
+       },
+       not_created, shape_name, "old report\n", none},
   };
   for (const FailureCase &k : cases) {
     SCOPED_TRACE(k.name);
@@ -342,25 +432,78 @@ bool set_append_only(const std::filesystem::path &path, bool on) {
   return done;
 }
 
+// An old report of a terabyte (sparse, so it costs no disk): a run never
+// reads more of it than it may have to put back.
+constexpr std::uintmax_t terabyte = std::uintmax_t{1} << 40;
+
+// The report of the last run: "old report\n", or that line and 'r' after
+// it up to `size` bytes, zero bytes (a hole, taking no disk) past the
+// first megabyte.
+void write_old_report(const Scratch &s, std::uintmax_t size) {
+  constexpr std::uintmax_t megabyte = 1 << 20;
+  const std::string line = "old report\n";
+  const std::uintmax_t written = std::min(size, megabyte);
+  s.write(report_name,
+          line + std::string(written > line.size() ? written - line.size() : 0,
+                             'r'));
+  if (size > written) std::filesystem::resize_file(s.dir() / report_name, size);
+}
+
+// The report is as write_old_report left it: its size, and its first bytes.
+void expect_old_report(const Scratch &s, std::uintmax_t size) {
+  if (size < terabyte) {
+    EXPECT_EQ(s.read(report_name),
+              "old report\n" + std::string(size > 11 ? size - 11 : 0, 'r'));
+    return;
+  }
+  std::error_code error;
+  EXPECT_EQ(std::filesystem::file_size(s.dir() / report_name, error), size);
+  std::ifstream in(s.dir() / report_name, std::ios::binary);
+  std::string start(16, '?');
+  in.read(start.data(), static_cast<std::streamsize>(start.size()));
+  EXPECT_EQ(start, "old report\nrrrrr");
+  // The last bytes before the hole, far past any that a run keeps.
+  std::string last(16, '?');
+  in.seekg((1 << 20) - 8);
+  in.read(last.data(), static_cast<std::streamsize>(last.size()));
+  EXPECT_EQ(last, std::string(8, 'r') + std::string(8, '\0'));
+}
+
 // An output that can be appended to but not emptied costs neither file of
-// the last good run: here append-only; on Windows, mapped into another
-// program's memory below.
+// the last good run, whatever the data and however large the other: here
+// append-only; on Windows, mapped into another program's memory below.
+// It is named before unreadable data, as it would have been before the
+// data was read.
+struct StuckCase {
+  const char *stuck;
+  const char *input;
+  std::uintmax_t report_size;  // see write_old_report
+};
+
 TEST(Program, OutputThatCannotBeEmptiedCostsNeitherFile) {
-  for (const char *const stuck : {report_name, shape_name}) {
-    SCOPED_TRACE(stuck);
+  const StuckCase cases[] = {
+      {report_name, cubic_input.c_str(), 0},
+      {shape_name, cubic_input.c_str(), 0},
+      {shape_name, cubic_input.c_str(), terabyte},
+      {report_name, "1 2 3", 0},
+      {shape_name, "1 2 3", terabyte},
+  };
+  for (const StuckCase &k : cases) {
+    SCOPED_TRACE(std::string(k.stuck) + " on " + k.input + ", report of " +
+                 std::to_string(k.report_size) + " bytes");
     Scratch s;
-    s.write(input_name, cubic_input);
-    s.write(report_name, "old report\n");
+    s.write(input_name, k.input);
+    write_old_report(s, k.report_size);
     s.write(shape_name, "old shape\n");
-    const std::filesystem::path path = s.dir() / stuck;
+    const std::filesystem::path path = s.dir() / k.stuck;
     if (!set_append_only(path, true))
       GTEST_SKIP() << "cannot make a file append-only here: "
                    << std::strerror(errno);
     const Result r = s.run();
     set_append_only(path, false);
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, message("ファイルが作成できません", stuck));
-    EXPECT_EQ(s.read(report_name), "old report\n");
+    EXPECT_EQ(r.out, message("ファイルが作成できません", k.stuck));
+    expect_old_report(s, k.report_size);
     EXPECT_EQ(s.read(shape_name), "old shape\n");
   }
 }
@@ -374,33 +517,259 @@ struct AliasCase {
   bool hard;           // a hard link, else a symbolic one
 };
 
+const AliasCase alias_cases[] = {
+    {report_name, input_name, false}, {report_name, input_name, true},
+    {shape_name, input_name, false},  {shape_name, input_name, true},
+    {shape_name, report_name, false}, {shape_name, report_name, true},
+};
+
+// The folder of an alias case: the input, a report of the last run unless
+// the report is the link, and the link.
+void make_alias(const Scratch &s, const AliasCase &k) {
+  s.write(input_name, cubic_input);
+  if (k.alias != report_name) s.write(report_name, "old report\n");
+  if (k.hard)
+    s.hard_link(k.alias, k.target);
+  else
+    s.link(k.alias, k.target);
+}
+
+// The bytes of the folder's three files.
+std::vector<std::optional<std::string>> three_files(const Scratch &s) {
+  return {s.read(input_name), s.read(report_name), s.read(shape_name)};
+}
+
+std::string alias_trace(const AliasCase &k) {
+  return std::string(k.alias) +
+         (k.hard ? " a hard link of " : " a symbolic link to ") + k.target;
+}
+
 TEST(Program, OutputThatIsTheInputOrTheOtherOutputChangesNothing) {
-  const AliasCase cases[] = {
-      {report_name, input_name, false}, {report_name, input_name, true},
-      {shape_name, input_name, false},  {shape_name, input_name, true},
-      {shape_name, report_name, false}, {shape_name, report_name, true},
-  };
-  for (const AliasCase &k : cases) {
-    SCOPED_TRACE(std::string(k.alias) +
-                 (k.hard ? " a hard link of " : " a symbolic link to ") +
-                 k.target);
+  for (const AliasCase &k : alias_cases) {
+    SCOPED_TRACE(alias_trace(k));
     Scratch s;
-    s.write(input_name, cubic_input);
-    // A report of the last run, unless the report is the link.
-    if (k.alias != report_name) s.write(report_name, "old report\n");
-    if (k.hard)
-      s.hard_link(k.alias, k.target);
-    else
-      s.link(k.alias, k.target);
-    const auto before = [&s] {
-      return std::vector<std::optional<std::string>>{
-          s.read(input_name), s.read(report_name), s.read(shape_name)};
-    };
-    const auto was = before();
+    make_alias(s, k);
+    const auto was = three_files(s);
     const Result r = s.run();
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, message("ファイルが作成できません", k.alias));
-    EXPECT_EQ(before(), was);
+    EXPECT_EQ(three_files(s), was);
+  }
+}
+
+// With the standard streams closed, as `cubicfit <&- >&- 2>&-` leaves
+// them, no file the run opens takes their place: the message of an alias
+// goes nowhere, never into the input or an output, which all keep their
+// bytes.
+TEST(Program, ClosedStandardStreamsNeverBecomeAFile) {
+  RunOptions closed;
+  closed.closed = true;
+  for (const AliasCase &k : alias_cases) {
+    SCOPED_TRACE(alias_trace(k));
+    Scratch s;
+    make_alias(s, k);
+    const auto was = three_files(s);
+    EXPECT_EQ(s.run(closed).status, 1);
+    EXPECT_EQ(three_files(s), was);
+  }
+}
+
+// The pipe a test feeds as korvanel.dat: the run takes the data's first
+// two lines and waits for the third, its outputs open, while the test
+// does what it must; then the rest comes.  Opened for reading too, so
+// that neither side waits for the other; not passed on to the run, which
+// would then hold it open itself.
+class Feed {
+ public:
+  explicit Feed(const Scratch &s) {
+    s.make_fifo(input_name);
+    fd_ = open((s.dir() / input_name).c_str(), O_RDWR | O_CLOEXEC);
+    EXPECT_GE(fd_, 0);
+  }
+  ~Feed() { close(fd_); }
+  Feed(const Feed &) = delete;
+  Feed &operator=(const Feed &) = delete;
+  // Gives the first two lines and waits until the run has taken them in,
+  // once the pipe is empty.
+  void first_part() {
+    give(cubic_input.substr(0, rest_at()));
+    for (int waiting = 1; waiting > 0;) {
+      ASSERT_EQ(ioctl(fd_, FIONREAD, &waiting), 0);
+      if (waiting > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
+  void rest() { give(cubic_input.substr(rest_at())); }
+
+ private:
+  static size_t rest_at() {
+    return cubic_input.rfind('\n', cubic_input.size() - 2) + 1;
+  }
+  void give(const std::string &part) {
+    ASSERT_EQ(write(fd_, part.data(), part.size()),
+              static_cast<ssize_t>(part.size()));
+  }
+  int fd_;
+};
+
+// The file that the run's descriptor fd is open on, as /proc shows it.
+std::string open_file(const Started &run, int fd) {
+  const std::string link =
+      "/proc/" + std::to_string(run.pid()) + "/fd/" + std::to_string(fd);
+  char target[4096];
+  const ssize_t n = readlink(link.c_str(), target, sizeof target);
+  return n < 0 ? "(closed)" : std::string(target, static_cast<size_t>(n));
+}
+
+// Each of the standard descriptors that a run starts with closed is the
+// null device while it reads, never korvanel.dat or an output: the input
+// is a pipe the test feeds, so that it looks while the run waits.
+TEST(Program, ClosedStandardDescriptorsAreTheNullDevice) {
+  if (!can_start_alone())
+    GTEST_SKIP() << "needs a build that runs on its own, not a batch runner";
+  for (const int closed : {0b001, 0b010, 0b100, 0b011, 0b111}) {
+    SCOPED_TRACE("closed: " + std::to_string(closed));
+    Scratch s;
+    s.write(report_name, "old report\n");
+    s.write(shape_name, "old shape\n");
+    Feed feed(s);
+    Started run(s, program_under_test(), closed);
+    feed.first_part();
+    for (int fd = 0; fd <= 2; ++fd) {
+      if ((closed >> fd & 1) == 0) continue;
+      EXPECT_EQ(open_file(run, fd), "/dev/null") << "descriptor " << fd;
+    }
+    feed.rest();
+    EXPECT_EQ(run.wait(), 0);
+    EXPECT_EQ(s.read(report_name), cubic_report());
+    EXPECT_EQ(s.read(shape_name), cubic_shape());
+  }
+}
+
+// A name changed while the run reads its data is not followed: the run
+// writes the files it opened and checked at the start.  Once it has taken
+// in part of the data, an output's name is made a link to another file,
+// which keeps its bytes; the file first opened, under a name the test
+// gave it, gets the new output.
+struct RenamedCase {
+  const char *renamed;
+  bool hard;  // a hard link, else a symbolic one
+};
+
+TEST(Program, NameChangedDuringTheRunIsNotFollowed) {
+  const RenamedCase cases[] = {
+      {report_name, false},
+      {report_name, true},
+      {shape_name, false},
+      {shape_name, true},
+  };
+  for (const RenamedCase &k : cases) {
+    SCOPED_TRACE(std::string(k.renamed) + (k.hard ? " hard" : " symbolic"));
+    Scratch s;
+    s.write(report_name, "old report\n");
+    s.write(shape_name, "old shape\n");
+    s.write("other.dat", "other file\n");
+    Feed feed(s);
+    std::future<Result> run =
+        std::async(std::launch::async, [&s] { return s.run(); });
+    feed.first_part();
+    s.hard_link("opened.dat", k.renamed);
+    std::filesystem::remove(s.dir() / k.renamed);
+    if (k.hard)
+      s.hard_link(k.renamed, "other.dat");
+    else
+      s.link(k.renamed, "other.dat");
+    feed.rest();
+    const Result r = run.get();
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(s.read("other.dat"), "other file\n");
+    const bool report = k.renamed == report_name;
+    EXPECT_EQ(s.read("opened.dat"), report ? cubic_report() : cubic_shape());
+    EXPECT_EQ(s.read(report ? shape_name : report_name),
+              report ? cubic_shape() : cubic_report());
+  }
+}
+
+// A report that is a named pipe is written as the specified open writes
+// it: the open waits for a reader, which gets the whole report.
+TEST(Program, ReportThatIsAPipeWaitsForItsReader) {
+  if (!can_start_alone())
+    GTEST_SKIP() << "needs a build that runs on its own, not a batch runner";
+  Scratch s;
+  s.write(input_name, cubic_input);
+  s.make_fifo(report_name);
+  s.write(shape_name, "old shape\n");
+  Started run(s);
+  ASSERT_TRUE(run.waits_in("wait_for_partner"))
+      << "the run ended without waiting for a reader of its report";
+  const int reader = open((s.dir() / report_name).c_str(), O_RDONLY);
+  ASSERT_GE(reader, 0);
+  std::string got;
+  char chunk[4096];
+  for (ssize_t n; (n = read(reader, chunk, sizeof chunk)) > 0;)
+    got.append(chunk, static_cast<size_t>(n));
+  close(reader);
+  EXPECT_EQ(run.wait(), 0);
+  EXPECT_EQ(got, cubic_report());
+  EXPECT_EQ(s.read(shape_name), cubic_shape());
+}
+
+// A report that may be written but not read (mode 0200), as the specified
+// open allows: the run replaces it, cutting what was longer.  Its old bytes
+// cannot be put back: a disk that fills while it is written (a file size
+// limit; here with unreadable data, whose empty shape file always fits)
+// leaves it part new, part old, and the shape file its own.  Where the
+// test runs as root, whom no mode keeps from reading, the program runs as
+// the user nobody.
+struct WriteOnlyCase {
+  const char *name;
+  const char *input;
+  long long limit;  // file size limit, 0 for none
+  size_t old_size;  // of the old report, all 'z'
+};
+
+TEST(Program, WriteOnlyReportIsReplaced) {
+  if (windows_host()) GTEST_SKIP() << "a Windows file has no write-only mode";
+  constexpr uid_t nobody = 65534;
+  const WriteOnlyCase cases[] = {
+      {"room enough", cubic_input.c_str(), 0, 1000},
+      {"unreadable data and a full disk", "1 2 3", 100, 1000},
+      // Grown past its old length before the disk filled: left so.
+      {"unreadable data, a full disk, a shorter report", "1 2 3", 100, 50},
+  };
+  for (const WriteOnlyCase &k : cases) {
+    SCOPED_TRACE(k.name);
+    const std::string old_report(k.old_size, 'z');
+    Scratch s;
+    s.write(input_name, k.input);
+    s.write(report_name, old_report);
+    s.write(shape_name, "old shape\n");
+    Program program = program_under_test();
+    if (geteuid() == 0) {
+      for (const char *name : {".", input_name, report_name, shape_name})
+        ASSERT_EQ(chown((s.dir() / name).c_str(), nobody, nobody), 0);
+      program.launcher.insert(
+          program.launcher.begin(),
+          {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
+    }
+    ASSERT_EQ(chmod((s.dir() / report_name).c_str(), 0200), 0);
+    RunOptions options;
+    options.file_size_limit = k.limit;
+    const Result r = s.run(options, program);
+    if (k.limit == 0) {
+      expect_cubic_run(s, r);
+      continue;
+    }
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, message("データが読み込めません", input_name));
+    const std::string new_report = echo(
+        " 1.00\t 2.00\t 3.00\t 0.00\t 0.00\t 0.00\t\n", zero_echo, zero_echo);
+    const size_t at = static_cast<size_t>(k.limit);
+    EXPECT_EQ(
+        s.read(report_name),
+        new_report.substr(0, at) + old_report.substr(std::min(at, k.old_size)));
+    EXPECT_EQ(s.read(shape_name), "old shape\n");
   }
 }
 
@@ -420,25 +789,12 @@ TEST(Program, RunStoppedWhileReadingKeepsBothFiles) {
   Scratch s;
   s.write(report_name, "old report\n");
   s.write(shape_name, "old shape\n");
-  s.make_fifo(input_name);
-  // Open for reading too, so that neither side waits for the other; not
-  // passed on to the run, which would then hold it open itself.
-  const int feed = open((s.dir() / input_name).c_str(), O_RDWR | O_CLOEXEC);
-  ASSERT_GE(feed, 0);
+  Feed feed(s);
   Started run(s);
-  const std::string part = cubic_input.substr(
-      0, cubic_input.rfind('\n', cubic_input.size() - 2) + 1);
-  ASSERT_EQ(write(feed, part.data(), part.size()),
-            static_cast<ssize_t>(part.size()));
-  // The run has taken all of it in once the pipe is empty.
-  for (int waiting = 1; waiting > 0;) {
-    ASSERT_EQ(ioctl(feed, FIONREAD, &waiting), 0);
-    if (waiting > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
+  feed.first_part();
   EXPECT_EQ(s.read(report_name), "old report\n");
   EXPECT_EQ(s.read(shape_name), "old shape\n");
   run.stop(SIGINT);
-  close(feed);
   EXPECT_EQ(run.wait(), -1);
   EXPECT_EQ(s.read(report_name), "old report\n");
   EXPECT_EQ(s.read(shape_name), "old shape\n");
@@ -449,9 +805,10 @@ TEST(Program, RunStoppedWhileReadingKeepsBothFiles) {
 // the runs started meanwhile, which would keep it held.
 class ReportLock {
  public:
-  explicit ReportLock(const Scratch &s)
+  // mode: LOCK_EX, or LOCK_SH, which keeps a run out all the same.
+  explicit ReportLock(const Scratch &s, int mode = LOCK_EX)
       : fd_(open((s.dir() / report_name).c_str(), O_RDWR | O_CLOEXEC)) {
-    EXPECT_EQ(flock(fd_, LOCK_EX), 0);
+    EXPECT_EQ(flock(fd_, mode), 0);
   }
   ~ReportLock() { close(fd_); }
   ReportLock(const ReportLock &) = delete;
@@ -462,23 +819,27 @@ class ReportLock {
 };
 
 // A run stopped when it is about to write, everything computed, leaves
-// both earlier files as they were.
+// both earlier files as they were.  It waits there while another process
+// holds the report's lock, exclusive or shared.
 TEST(Program, RunStoppedBeforeItWritesKeepsBothFiles) {
   if (!can_start_alone())
     GTEST_SKIP() << "needs a build that runs on its own, not a batch runner";
-  Scratch s;
-  s.write(input_name, cubic_input);
-  s.write(report_name, "old report\n");
-  s.write(shape_name, "old shape\n");
-  const ReportLock lock(s);
-  Started run(s);
-  ASSERT_TRUE(run.waits_for_lock(inode_of(s, report_name)))
-      << "the run ended without waiting for the lock on its outputs";
-  EXPECT_EQ(s.read(report_name), "old report\n");
-  EXPECT_EQ(s.read(shape_name), "old shape\n");
-  run.stop(SIGKILL);
-  EXPECT_EQ(s.read(report_name), "old report\n");
-  EXPECT_EQ(s.read(shape_name), "old shape\n");
+  for (const int mode : {LOCK_EX, LOCK_SH}) {
+    SCOPED_TRACE(mode == LOCK_EX ? "exclusive lock" : "shared lock");
+    Scratch s;
+    s.write(input_name, cubic_input);
+    s.write(report_name, "old report\n");
+    s.write(shape_name, "old shape\n");
+    const ReportLock lock(s, mode);
+    Started run(s);
+    ASSERT_TRUE(run.waits_for_lock(inode_of(s, report_name)))
+        << "the run ended without waiting for the lock on its outputs";
+    EXPECT_EQ(s.read(report_name), "old report\n");
+    EXPECT_EQ(s.read(shape_name), "old shape\n");
+    run.stop(SIGKILL);
+    EXPECT_EQ(s.read(report_name), "old report\n");
+    EXPECT_EQ(s.read(shape_name), "old shape\n");
+  }
 }
 
 // Two runs in one folder at once, on different data: both succeed, and
@@ -532,42 +893,136 @@ struct BusyCase {
   const char *name;
   RunOptions busy;
   const char *file;  // the one the message names
+  const char *input;
+  std::uintmax_t report_size;  // see write_old_report
+  size_t shape_tail;           // 's' after the shape file's line
+  bool report_replaced;        // else the report keeps its bytes
 };
 
 TEST(Program, FileBusyInAnotherProgramCostsNeitherFile) {
   if (!windows_host())
     GTEST_SKIP() << "needs the Windows build and its batch runner";
-  const std::string old_report = crlf("old report\n");
-  const std::string old_shape = crlf("old shape\n");
+  const auto held = [](const char *name) {
+    RunOptions o;
+    o.hold = name;
+    return o;
+  };
+  const auto mapped = [](const char *name) {
+    RunOptions o;
+    o.map = name;
+    return o;
+  };
+  const char *const data = cubic_input.c_str();
   const BusyCase cases[] = {
-      {"shape file held open", {{}, shape_name, ""}, shape_name},
-      {"report held open", {{}, report_name, ""}, report_name},
-      {"report mapped into memory", {{}, "", report_name}, report_name},
-      {"shape file mapped into memory", {{}, "", shape_name}, shape_name},
+      {"shape file held open", held(shape_name), shape_name, data, 0, 0, false},
+      {"report held open", held(report_name), report_name, data, 0, 0, false},
+      {"report mapped into memory", mapped(report_name), report_name, data, 0,
+       0, false},
+      // The new report as long as the old: it need not shrink, and is
+      // emptied all the same, as the specified open would.
+      {"report mapped, as long as the new one", mapped(report_name),
+       report_name, data, cubic_report().size(), 0, false},
+      {"shape file mapped into memory", mapped(shape_name), shape_name, data, 0,
+       0, false},
+      // Named before the data, as it would have been before it was read.
+      {"report mapped, data unreadable", mapped(report_name), report_name,
+       "1 2 3", 0, 0, false},
+      {"shape file mapped, data unreadable", mapped(shape_name), shape_name,
+       "1 2 3", 0, 0, false},
+      {"shape file mapped, a report of a terabyte", mapped(shape_name),
+       shape_name, data, terabyte, 0, false},
+      // Both must be cut to the new length: the report, cut first, is put
+      // back whole when the shape file cannot be.
+      {"shape file mapped, both longer than the new ones", mapped(shape_name),
+       shape_name, data, 3000, 1000, false},
+      // Too much longer to keep what the cut takes: the report, cut
+      // first, holds the new run's output, the shape file its old bytes.
+      {"shape file mapped, both far longer than the new ones",
+       mapped(shape_name), shape_name, data, 100000, 20000, true},
   };
   for (const BusyCase &k : cases) {
     SCOPED_TRACE(k.name);
     Scratch s;
-    s.write(input_name, cubic_input);
-    s.write(report_name, old_report);
+    s.write(input_name, k.input);
+    write_old_report(s, k.report_size);
+    const std::string old_shape =
+        "old shape\n" + std::string(k.shape_tail, 's');
     s.write(shape_name, old_shape);
     const Result r = s.run(k.busy);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, message("ファイルが作成できません", k.file));
-    EXPECT_EQ(s.read(report_name), old_report);
+    if (k.report_replaced)
+      EXPECT_EQ(s.read(report_name), cubic_report());
+    else
+      expect_old_report(s, k.report_size);
     EXPECT_EQ(s.read(shape_name), old_shape);
   }
 }
 
-// When the last line overflows the stream's buffer on a full device, the
-// write fails but fclose has nothing left to flush and succeeds: only the
-// stream's error flag tells.
+// A full device behind an output costs the other nothing, of any size:
+// a report of a terabyte, which the run cannot keep in memory, is left
+// as it was (a longer report that the run cuts and puts back is in the
+// failures' table).
+TEST(Program, OutputOnAFullDeviceCostsAHugeReportNothing) {
+  Scratch s;
+  s.write(input_name, cubic_input);
+  write_old_report(s, terabyte);
+  s.link(shape_name, "/dev/full");
+  const Result r = s.run();
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, message("ファイルが作成できません", shape_name));
+  expect_old_report(s, terabyte);
+}
+
+// A disk that fills while the run writes: each output keeps its old bytes
+// where they fit, and the message names the file that did not.  The disk
+// is as full as a file size limit makes it: the report's new bytes fit
+// and the shape file's do not, or not even the report's.
+struct FullDiskCase {
+  const char *name;
+  std::string old_report;
+  long long limit;
+  const char *lost;
+};
+
+TEST(Program, DiskFullWhileWritingKeepsBothOldFiles) {
+  if (!can_start_alone())
+    GTEST_SKIP() << "a file size limit needs a build that runs on its own";
+  const long long report = static_cast<long long>(cubic_report().size());
+  const long long shape = static_cast<long long>(cubic_shape().size());
+  ASSERT_LT(report + 1, shape);
+  const std::string longer(static_cast<size_t>(report + 1), 'r');
+  const FullDiskCase cases[] = {
+      {"the shape file, once the report is written", "old report\n", report,
+       shape_name},
+      {"the shape file, a longer report written over", longer, report + 1,
+       shape_name},
+      {"the report itself", "old report\n", report - 1, report_name},
+  };
+  for (const FullDiskCase &k : cases) {
+    SCOPED_TRACE(k.name);
+    Scratch s;
+    s.write(input_name, cubic_input);
+    s.write(report_name, k.old_report);
+    s.write(shape_name, "old shape\n");
+    RunOptions full;
+    full.file_size_limit = k.limit;
+    const Result r = s.run(full);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, message("ファイルが作成できません", k.lost));
+    EXPECT_EQ(s.read(report_name), k.old_report);
+    EXPECT_EQ(s.read(shape_name), "old shape\n");
+  }
+}
+
+// A write lost on a full device where its last line or byte is the one
+// that does not fit a 4096-byte buffer: a failure all the same, and the
+// other output keeps its bytes.
 struct LostWriteCase {
   const char *name;
   const char *input;
   const char *lost;  // the file on the full device
-  const char *kept;  // the other, which must be whole
-  int kept_lines;
+  const char *kept;  // the other, which keeps its bytes
 };
 
 const LostWriteCase lost_write_cases[] = {
@@ -577,7 +1032,7 @@ const LostWriteCase lost_write_cases[] = {
      "1e91 1e91 1e91 1e91 1e91 1e91\n"
      "1e91 1e91 1e91 1e91 1e91 1e91\n"
      "0 0.2 0.4 0.6 0.8 1\n",
-     shape_name, report_name, 8},
+     shape_name, report_name},
     // A report of 4097 bytes: the x echo takes 6 * 290 bytes, the y echo
     // 6 * 110, and the formulas the rest; its final line end is the byte
     // that does not fit.
@@ -585,7 +1040,7 @@ const LostWriteCase lost_write_cases[] = {
      "1e285 1e285 1e285 1e285 1e285 1e285\n"
      "1e105 1e105 1e105 1e105 1e105 1e105\n"
      "0 0.2 0.4 0.6 0.8 1\n",
-     report_name, shape_name, 21},
+     report_name, shape_name},
 };
 
 TEST(Program, WriteLostInsideTheBufferIsAFailure) {
@@ -594,6 +1049,7 @@ TEST(Program, WriteLostInsideTheBufferIsAFailure) {
     Scratch s;
     s.write(input_name, k.input);
     s.link(k.lost, "/dev/full");
+    s.write(k.kept, "old bytes\n");
     const Result r = s.run();
     EXPECT_EQ(r.status, 1);
     // Equal samples of this size leave rounding noise of about 10^-15 of
@@ -601,8 +1057,7 @@ TEST(Program, WriteLostInsideTheBufferIsAFailure) {
     // says so before it names the lost file.
     EXPECT_EQ(r.out,
               imprecise_line() + message("ファイルが作成できません", k.lost));
-    EXPECT_EQ(count(s.read(k.kept).value_or(""), host_text("\n")),
-              k.kept_lines);
+    EXPECT_EQ(s.read(k.kept), "old bytes\n");
   }
 }
 
@@ -649,7 +1104,7 @@ TEST(Program, SixEqualTWarnAndStillFinish) {
     const std::string echoes = echo(x_echo, y_echo, echoed_t + "\n");
     EXPECT_EQ(report.substr(0, echoes.size()), echoes);
     const std::string shape = s.read(shape_name).value_or("");
-    EXPECT_EQ(count(shape, host_text("\n")), 21);
+    EXPECT_EQ(count(shape, host_text("\n")), n_points);
     const size_t formulas = report.find(formula_label());
     ASSERT_NE(formulas, std::string::npos);
     EXPECT_EQ(count(report.substr(formulas), formula_label()), 2);

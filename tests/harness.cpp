@@ -211,12 +211,28 @@ Result Scratch::run(const RunOptions &options, const Program &program) const {
 }
 
 namespace {
+// How a command is started, beyond its folder.
+struct Start {
+  bool own_stderr = true;  // else standard error into dir/.stderr
+  int closed = 0;          // a bit for each standard descriptor closed
+  long long file_size_limit = 0;
+};
+
+// All three standard descriptors closed.
+constexpr int all_closed = 0b111;
+
 // Starts `command` in `dir` with standard input from /dev/null and standard
-// output into dir/.stdout; standard error too, into dir/.stderr, when
-// `own_stderr` is false; -1 when it cannot be started.  posix_spawn, not
-// fork: a large (sanitized) heap costs nothing to start a child from.
-pid_t start(const std::vector<std::string> &command, const fs::path &dir,
-            bool own_stderr) {
+// output into dir/.stdout, or all three standard streams closed; -1 when
+// it cannot be started.
+// posix_spawn, not fork: a large (sanitized) heap costs nothing to start a
+// child from.  A file size limit is set by prlimit(1), with SIGXFSZ
+// blocked so that a write past it fails as on a full disk.
+pid_t start(std::vector<std::string> command, const fs::path &dir,
+            const Start &how) {
+  if (how.file_size_limit > 0)
+    command.insert(
+        command.begin(),
+        {"prlimit", "--fsize=" + std::to_string(how.file_size_limit), "--"});
   std::vector<char *> argv;
   for (const std::string &word : command)
     argv.push_back(const_cast<char *>(word.c_str()));
@@ -224,16 +240,31 @@ pid_t start(const std::vector<std::string> &command, const fs::path &dir,
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null",
-                                   O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, stdout_name,
-                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  if (!own_stderr)
+  const auto closed = [&how](int fd) { return (how.closed >> fd & 1) != 0; };
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd)
+    if (closed(fd)) posix_spawn_file_actions_addclose(&actions, fd);
+  if (!closed(STDIN_FILENO))
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null",
+                                     O_RDONLY, 0);
+  if (!closed(STDOUT_FILENO))
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, stdout_name,
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (!how.own_stderr && !closed(STDERR_FILENO))
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, stderr_name,
                                      O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  if (how.file_size_limit > 0) {
+    sigset_t blocked;
+    sigemptyset(&blocked);
+    sigaddset(&blocked, SIGXFSZ);
+    posix_spawnattr_setsigmask(&attributes, &blocked);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
+  }
   pid_t pid = -1;
   const int failed =
-      posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+      posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), environ);
+  posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   return failed == 0 ? pid : -1;
 }
@@ -242,14 +273,14 @@ pid_t start(const std::vector<std::string> &command, const fs::path &dir,
 // of each, -1 for one that did not exit or could not start.
 std::vector<int> run_side_by_side(
     const std::vector<std::vector<std::string>> &commands,
-    const std::vector<fs::path> &dirs, bool own_stderr) {
+    const std::vector<fs::path> &dirs, const Start &how) {
   std::vector<int> status(commands.size(), -1);
   std::map<pid_t, size_t> running;
   size_t next = 0;
   const size_t at_once = static_cast<size_t>(jobs());
   while (next < commands.size() || !running.empty()) {
     while (next < commands.size() && running.size() < at_once) {
-      const pid_t pid = start(commands[next], dirs[next], own_stderr);
+      const pid_t pid = start(commands[next], dirs[next], how);
       if (pid < 0)
         ADD_FAILURE() << "cannot start " << commands[next][0];
       else
@@ -286,6 +317,7 @@ std::vector<std::string> batch_command(const Program &program,
     command.insert(command.end(), {"--hold", options.hold});
   if (!options.map.empty())
     command.insert(command.end(), {"--map", options.map});
+  if (options.closed) command.push_back("--closed");
   command.push_back(path(program.path));
   for (const fs::path &dir : dirs) command.push_back(path(dir.string()));
   return command;
@@ -310,7 +342,7 @@ std::vector<int> run_batches(const Program &program, const RunOptions &options,
   // A batch runner's standard error goes to a file, which is shown here:
   // what an emulator leaves running after it (wine's server and services)
   // would hold a pipe open, and whoever reads the pipe would wait for them.
-  run_side_by_side(commands, where, false);
+  run_side_by_side(commands, where, Start{false, 0, 0});
   for (const fs::path &dir : where)
     std::fputs(file_text(dir / stderr_name).c_str(), stderr);
   std::vector<int> status;
@@ -324,13 +356,14 @@ std::vector<int> run_batches(const Program &program, const RunOptions &options,
 
 bool can_start_alone() { return program_under_test().batch.empty(); }
 
-Started::Started(const Scratch &s, const Program &program) : pid_(-1) {
+Started::Started(const Scratch &s, const Program &program, int closed)
+    : pid_(-1) {
   if (!program.batch.empty())
     throw std::runtime_error(
         "a batch runner's program cannot be started alone");
   std::vector<std::string> command = program.launcher;
   command.push_back(program.path);
-  pid_ = start(command, s.dir(), true);
+  pid_ = start(command, s.dir(), Start{true, closed, 0});
   if (pid_ < 0) ADD_FAILURE() << "cannot start " << program.path;
 }
 
@@ -362,6 +395,21 @@ bool Started::waits_for_lock(unsigned long inode) {
   }
 }
 
+bool Started::waits_in(const std::string &where) {
+  const std::string wchan = "/proc/" + std::to_string(pid_) + "/wchan";
+  while (true) {
+    if (file_text(wchan) == where) return true;
+    int wstatus = 0;
+    if (waitpid(pid_, &wstatus, WNOHANG) == pid_) {
+      ended_ = true;
+      status_ = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+      return false;
+    }
+    // Polls the state, every millisecond, until one of the two holds.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
 void Started::stop(int signal) {
   if (ended_) return;
   kill(pid_, signal);
@@ -382,6 +430,8 @@ std::vector<Result> run_all(const std::vector<const Scratch *> &folders,
                             const Program &program, const RunOptions &options) {
   if (program.batch.empty() && !(options.hold.empty() && options.map.empty()))
     throw std::runtime_error("holding a file needs a batch runner");
+  if (!program.batch.empty() && options.file_size_limit > 0)
+    throw std::runtime_error("a batch runner's files cannot be limited");
   std::vector<fs::path> dirs;
   for (const Scratch *s : folders) dirs.push_back(s->dir());
   std::vector<int> status(dirs.size(), -1);
@@ -405,7 +455,9 @@ std::vector<Result> run_all(const std::vector<const Scratch *> &folders,
         command.insert(command.end(), options.args.begin(), options.args.end());
         commands.push_back(command);
       }
-      got = run_side_by_side(commands, these, true);
+      got = run_side_by_side(commands, these,
+                             Start{true, options.closed ? all_closed : 0,
+                                   options.file_size_limit});
     } else {
       got = run_batches(program, options, these);
     }
@@ -415,8 +467,8 @@ std::vector<Result> run_all(const std::vector<const Scratch *> &folders,
       status[i] = got[k];
       const bool foreign = !program.launcher.empty() || !program.batch.empty();
       const bool silent =
-          got[k] == -1 ||
-          (got[k] != 0 && file_text(dirs[i] / stdout_name).empty());
+          got[k] == -1 || (got[k] != 0 && !options.closed &&
+                           file_text(dirs[i] / stdout_name).empty());
       if (foreign && silent && attempt < retries) again.push_back(i);
     }
     if (!again.empty())
@@ -424,6 +476,12 @@ std::vector<Result> run_all(const std::vector<const Scratch *> &folders,
                    again.size());
     todo = again;
   }
+  // A runner that leaves no status has not run the program there: the
+  // test fails even where the program's silence would have passed.
+  if (!program.batch.empty())
+    for (size_t i = 0; i < dirs.size(); ++i)
+      if (status[i] == -1)
+        ADD_FAILURE() << "the batch runner left no status in " << dirs[i];
   std::vector<Result> results;
   for (size_t i = 0; i < dirs.size(); ++i)
     results.push_back({status[i], file_text(dirs[i] / stdout_name)});

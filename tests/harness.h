@@ -17,11 +17,14 @@
 //   CUBICFIT_JOBS      runs at once (default: the number of processors)
 //
 // A batch runner is called as
-//   RUNNER [--arg WORD]... [--hold FILE | --map FILE] PROGRAM DIR...
+//   RUNNER [--arg WORD]... [--hold FILE | --map FILE] [--closed]
+//          PROGRAM DIR...
 // and runs PROGRAM (with the WORDs as its arguments) once in each DIR, in
 // turn, writing its standard output to DIR/.stdout and its exit status, in
 // decimal, to DIR/.status; --hold keeps DIR/FILE open without sharing and
-// --map keeps it mapped into memory while the program runs.
+// --map keeps it mapped into memory while the program runs; --closed
+// starts it with no standard input, output or error at all.  A folder the
+// runner leaves no status in fails the test that ran it.
 #ifndef CUBICFIT_TEST_HARNESS_H
 #define CUBICFIT_TEST_HARNESS_H
 
@@ -90,6 +93,13 @@ struct RunOptions {
   std::vector<std::string> args;  // the program's arguments
   std::string hold;  // a file of the folder held open without sharing
   std::string map;   // a file of the folder mapped into memory
+  // Standard input, output and error closed, not opened, as
+  // `<&- >&- 2>&-` leaves them (Result::out is then empty).
+  bool closed = false;
+  // Files may grow to this many bytes and no more, as on a full disk
+  // (RLIMIT_FSIZE, SIGXFSZ blocked): 0 for no limit.  Not for a batch
+  // runner, whose emulator would be limited too.
+  long long file_size_limit = 0;
 };
 
 // A fresh directory, removed with everything in it at the end of the test.
@@ -126,13 +136,22 @@ class Scratch {
 // launcher such as qemu, can be (not one behind a batch runner).
 class Started {
  public:
-  Started(const Scratch &s, const Program &program = program_under_test());
+  // closed: a bit for each of the standard descriptors 0, 1 and 2 that
+  // the run starts with closed.
+  explicit Started(const Scratch &s,
+                   const Program &program = program_under_test(),
+                   int closed = 0);
+  int pid() const { return pid_; }
   ~Started();  // kills the run if it is still going
   Started(const Started &) = delete;
   Started &operator=(const Started &) = delete;
   // True once the run waits for the lock on the file `inode`, as
   // /proc/locks shows; false when it has ended instead.
   bool waits_for_lock(unsigned long inode);
+  // True once the run waits in the kernel function `where`, as
+  // /proc/PID/wchan names it (wait_for_partner: opening a named pipe that
+  // has no reader, or no writer); false when it has ended instead.
+  bool waits_in(const std::string &where);
   // Sends the signal and waits for the run to end.
   void stop(int signal);
   // Waits for the run to end; its exit status, -1 for a signal.

@@ -1,11 +1,13 @@
 // The end-to-end harness's batch runner for the Windows build: one start
 // of wine runs the program in many folders.
-//   windows_runner [--arg WORD]... [--hold FILE | --map FILE] PROGRAM DIR...
+//   windows_runner [--arg WORD]... [--hold FILE | --map FILE] [--closed]
+//                  PROGRAM DIR...
 // For each DIR in turn it runs PROGRAM there, its standard output into
 // DIR\.stdout, and writes the exit status to DIR\.status.  --hold keeps
 // DIR\FILE open with no sharing at all while the program runs, as Excel
 // holds a workbook's file; --map keeps it mapped into memory, as a viewer
-// that maps the file does, so that it can be appended to but not emptied.
+// that maps the file does, so that it can be appended to but not emptied;
+// --closed starts it with no standard input, output or error.
 // Exits with 0, or 2 for a usage error; a folder whose program could not
 // be started gets no .status.
 #include <windows.h>
@@ -57,8 +59,10 @@ std::string command_line(const std::string &program,
   return line;
 }
 
-// Runs the command in dir; false when it could not be started.
-bool run_in(const std::string &dir, std::string command, DWORD &status) {
+// Runs the command in dir, with no standard handles when `closed`; false
+// when it could not be started.
+bool run_in(const std::string &dir, std::string command, bool closed,
+            DWORD &status) {
   SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
   HANDLE out =
       CreateFileA((dir + "\\.stdout").c_str(), GENERIC_WRITE, 0, &inherit,
@@ -70,6 +74,11 @@ bool run_in(const std::string &dir, std::string command, DWORD &status) {
   startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
   startup.hStdOutput = out;
   startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+  if (closed) {
+    startup.hStdInput = nullptr;
+    startup.hStdOutput = nullptr;
+    startup.hStdError = nullptr;
+  }
   PROCESS_INFORMATION child{};
   const bool started =
       CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, 0,
@@ -89,10 +98,14 @@ int main(int argc, char **argv) {
   std::vector<std::string> args;
   std::string held;
   std::string mapped;
+  bool closed = false;
   int i = 1;
   for (; i + 1 < argc && std::strncmp(argv[i], "--", 2) == 0; i += 2) {
     const std::string option = argv[i];
-    if (option == "--arg") {
+    if (option == "--closed") {
+      closed = true;
+      --i;  // takes no word
+    } else if (option == "--arg") {
       args.push_back(argv[i + 1]);
     } else if (option == "--hold") {
       held = argv[i + 1];
@@ -114,7 +127,7 @@ int main(int argc, char **argv) {
     if (!held.empty() && !hold(busy, dir + "\\" + held)) continue;
     if (!mapped.empty() && !map(busy, dir + "\\" + mapped)) continue;
     DWORD status = 0;
-    if (!run_in(dir, command, status)) continue;
+    if (!run_in(dir, command, closed, status)) continue;
     std::FILE *f = std::fopen((dir + "\\.status").c_str(), "w");
     if (f == nullptr) continue;
     std::fprintf(f, "%lu\n", static_cast<unsigned long>(status));

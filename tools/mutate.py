@@ -55,8 +55,9 @@ MUTATED = ["src/*.cpp", "src/*.h", "web/*.js", "cmake/*.py", "packaging/*.py",
 NOT_MUTATED = ["packaging/test_*.py"]
 
 # A step of a check: ("build", tree) builds that tree; ("page",) remakes
-# the page of the web tree from its parts alone (its program is not
-# rebuilt: a script's mutant needs no emscripten); ("test", tree, name)
+# the page of the web tree from its modules alone, their bundle and then
+# the page (its program is not rebuilt: a script's mutant needs no
+# emscripten); ("test", tree, name)
 # runs that CTest test of the tree, without its fixtures' set-up tests
 # (they are run once, when the tree is made).  A tree is a preset's
 # build folder.
@@ -66,6 +67,8 @@ TEST_PROGRAM = [("build", "test"), ("test", "test", "unit_tests"),
                 ("test", "test", "cpu_without_fma_agrees")]
 PAGE = [("page",), ("test", "web", "web_lint")]
 BROWSERS = [("test", "web", "web_page.chromium"), ("test", "web", "web_page.firefox")]
+# The page's pure modules' tests under node, which take a second.
+PURE = [("test", "web", "web_exact"), ("test", "web", "web_warnings"), ("test", "web", "web_copies")]
 # The page's comparison with the reference build runs the test tree's
 # harness and program: that tree is brought up to date first (an earlier
 # mutant of the C++ may have left it stale).
@@ -85,7 +88,7 @@ CHECKS = [
     ("web/run-node.js", [("test", "web", "web_lint")] + PAGE_PROGRAM),
     ("web/run.js", PAGE + PAGE_PROGRAM + BROWSERS),
     ("web/texts.js", PAGE + [("test", "web", "web_texts")] + BROWSERS),
-    ("web/*.js", PAGE + BROWSERS),
+    ("web/*.js", PAGE + PURE + BROWSERS),
 ]
 
 PRESETS = {"test": "test", "web": "web"}
@@ -726,8 +729,8 @@ class Tree:
                 f.write(data)
 
     def prepare(self, trees):
-        """Configures and builds the trees needed; installs the page's npm
-        packages once.  Raises on failure."""
+        """Configures and builds the trees needed (the web tree's build
+        installs the page's npm packages).  Raises on failure."""
         for name in trees:
             build = os.path.join(self.folder, "build", name)
             if not os.path.exists(os.path.join(build, "CMakeCache.txt")):
@@ -735,11 +738,10 @@ class Tree:
             self.sh("cmake", "--build", build)
         if "web" in trees:
             web = os.path.join(self.folder, "build", "web")
-            if not os.path.isdir(os.path.join(web, "npm", "node_modules")):
-                self.sh("ctest", "--test-dir", web, "-R", "^web_npm$", "-Q")
             commands = subprocess.run(["ninja", "-C", web, "-t", "commands", "page"], check=True,
                                       capture_output=True, text=True).stdout.splitlines()
-            self.page_command = next(c for c in commands if "build_page.py" in c)
+            # The page's bundle of its modules, then the page from it.
+            self.page_command = " && ".join(c for c in commands if "esbuild" in c or "build_page.py" in c)
 
     def step(self, step, timeout):
         kind = step[0]

@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """Assembles the browser page: one HTML file with everything inlined.
 
-The emscripten loader, the program's texts (src/texts.json), the page's
-parts (PARTS, in order) and its style go in as they are, the WebAssembly
-module as base64 and the bundled example as text.
+The emscripten loader, the page's script (its modules, with the
+program's texts, bundled by esbuild) and its style go in as they are, the
+WebAssembly module as base64 and the bundled example as text.
 The Content-Security-Policy lists the hash of each inline script and
 style, so that nothing else runs and nothing can be fetched.
 """
@@ -11,18 +11,6 @@ import argparse
 import base64
 import hashlib
 import pathlib
-
-# The page's scripts, in the order they run: each is a file of web/ with its
-# contract at its head.
-PARTS = [
-    "run.js",       # runs the program on given files
-    "exact.js",     # the exact least-squares fit, in rational arithmetic
-    "texts.js",     # the page's texts in both languages
-    "warnings.js",  # what the page notices that the program cannot tell
-    "plot.js",      # the plot, in SVG
-    "page.js",      # the wiring: input, runs, what is shown, saving
-]
-
 
 def csp_hash(text):
     digest = hashlib.sha256(text.encode("utf-8")).digest()
@@ -37,9 +25,9 @@ def inline_script(text):
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--module", required=True, help="the emscripten loader (.js); the .wasm is beside it")
-    parser.add_argument("--source-dir", required=True, help="the folder of page.html, page.css and the parts")
+    parser.add_argument("--bundle", required=True, help="the page's modules bundled into one script")
+    parser.add_argument("--source-dir", required=True, help="the folder of page.html and page.css")
     parser.add_argument("--example", required=True, help="korvanel.dat to show at first")
-    parser.add_argument("--texts", required=True, help="src/texts.json, the program's file names and messages")
     parser.add_argument("--version", required=True)
     parser.add_argument("--output", required=True)
     args = parser.parse_args()
@@ -47,12 +35,8 @@ def main():
     src = pathlib.Path(args.source_dir)
     loader = pathlib.Path(args.module)
     wasm = loader.with_suffix(".wasm").read_bytes()
-    texts = pathlib.Path(args.texts).read_text(encoding="utf-8")
-    scripts = [
-        inline_script(loader.read_text(encoding="utf-8")),
-        inline_script("'use strict';\nconst cubicfitTexts = " + texts.strip() + ";\n"),
-        *(inline_script((src / part).read_text(encoding="utf-8")) for part in PARTS),
-    ]
+    # The loader first: it defines createCubicfit, which the bundle calls.
+    scripts = [inline_script(pathlib.Path(path).read_text(encoding="utf-8")) for path in [loader, args.bundle]]
     style = (src / "page.css").read_text(encoding="utf-8")
     csp = "; ".join([
         "default-src 'none'",

@@ -6,14 +6,35 @@
 //                        minimises the sum of squares exactly, element k of
 //                        t^k; null when fewer than four of the t differ or
 //                        a value is not finite (no unique fit).
+//   distinctCount(t)     how many different values t holds, as the program
+//                        counts them: -0 and 0 are one, each NaN is one.
+//   exactOf(samples, c)  the exact fits of the samples {x, y, t} beside the
+//                        program's coefficients c ({x, y}, element k of
+//                        t^k, or null: no fit): {fits, exact, digits, inU},
+//                        all null where c is null or neither coordinate has
+//                        a unique fit.  fits, exact and digits are {x, y},
+//                        each null where that coordinate has none: the
+//                        rationals, the doubles nearest them, and the
+//                        rightDigits of c against them.  inU is {m, h, x,
+//                        y, lo, hi}: m the middle of the samples' t and h
+//                        half their span (doubles), lo and hi their least
+//                        and greatest, and for each coordinate (null as
+//                        above) {u, rssT, rssU, copyU}: u the doubles nearest
+//                        the exact coefficients in powers of u = (t - m)/h,
+//                        rssT and rssU the residual sums of squares of
+//                        exact and of u (worked exactly, the doubles
+//                        nearest), copyU true where the powers-of-t form
+//                        fits the samples worse than the rounding of the
+//                        values allows and worse than the u form: the form
+//                        to copy is then u's.
+//   alongU(d, n)         the cubic of the doubles d (element k of u^k) at
+//                        u = -1 + 2 j / n, j = 0 ... n, in double
+//                        arithmetic: with |u| <= 1, good to a few units in
+//                        the last place of its largest term.
 //   nearestDouble(q)     the double nearest the rational q, ties to even.
 //   rightDigits(c, q)    -log10 |c - q| / |q| for the double c: Infinity
 //                        where c is q, 0 where q is 0 and c is not, and 0
 //                        where c is not finite.
-//   centredAt(fit, m)    the doubles nearest the coefficients of the cubic
-//                        `fit` in powers of (t - m): near m its value in
-//                        double arithmetic is good to a few units in the
-//                        last place of its terms, enough to draw it.
 //   fitQuality(c, t, v)  for the cubic of the doubles c (element k of t^k)
 //                        at the samples (t, v): {residuals, rss, rms, r2},
 //                        residuals the rationals v[i] - c(t[i]), and the
@@ -67,10 +88,16 @@ function determinant(rows) {
   return sign * a[n - 1][n - 1];
 }
 
+function distinctCount(t) {
+  const values = Array.from(t);
+  // === as the program's ==: NaN equals nothing, -0 equals 0.
+  return values.filter((v, i) => !values.slice(0, i).some((w) => w === v)).length;
+}
+
 const times2 = (q, p) => (p >= 0 ? {num: q.num << BigInt(p), den: q.den} : {num: q.num, den: q.den << BigInt(-p)});
 
 function exactFit(t, v) {
-  if (![...t, ...v].every(Number.isFinite) || new Set(t).size < 4) return null;
+  if (![...t, ...v].every(Number.isFinite) || distinctCount(t) < 4) return null;
   // With t = tau 2^E and v = V 2^F, the fit in tau of V has integer normal
   // equations, and c_k = gamma_k 2^(F - E k).
   const {n: tau, e: E} = onScale(t);
@@ -148,14 +175,87 @@ const add = (a, b) => ({num: a.num * b.den + b.num * a.den, den: a.den * b.den})
 const times = (a, b) => ({num: a.num * b.num, den: a.den * b.den});
 const minus = (a) => ({num: -a.num, den: a.den});
 
-function centredAt(fit, m) {
-  // Taylor shift by exact synthetic division: e_j of (t - m)^j.
-  const e = fit.slice();
-  const point = rational(m);
-  for (let i = 0; i < 3; ++i) {
-    for (let j = 2; j >= i; --j) e[j] = add(e[j], times(point, e[j + 1]));
+const less = (a, b) => a.num * b.den < b.num * a.den;
+const power = (x, k) => x ** BigInt(k);
+const binomial = [[1n], [1n, 1n], [1n, 2n, 1n], [1n, 3n, 3n, 1n]];
+
+// The coefficients of the cubic `fit` (rationals, element k of t^k) in
+// powers of u = (t - m)/h.  In integers: the fit's denominators are one
+// determinant times powers of two, so the largest is a multiple of each;
+// over it, fit = N_k / D, and with m = M 2^e, h = H 2^e,
+// t^k = (M + H u)^k 2^(e k).
+function inPowersOfU(fit, m, h) {
+  const den = fit.reduce((d, q) => (q.den > d ? q.den : d), 1n);
+  const {n: [M, H], e} = onScale([m, h]);
+  // 2^(e k) over the common 2^(3 min(e, 0)), an integer for every k.
+  const low = 3 * Math.min(e, 0);
+  const a = fit.map((q, k) => (q.num * (den / q.den)) << BigInt(e * k - low));
+  return [0, 1, 2, 3].map((j) => {
+    let sum = 0n;
+    for (let k = j; k <= 3; ++k) sum += a[k] * binomial[k][j] * power(M, k - j);
+    return times2({num: sum * power(H, j), den: den}, low);
+  });
+}
+
+// The residual sum of squares, exactly, of the cubic of the doubles c
+// (element k of x^k) at x[i] = p[i] 2^e / q against the doubles v: in
+// integers, each residual R_i 2^z / q^3.
+function rssOf(c, p, e, q, v) {
+  const {n: C, e: f} = onScale(c);
+  const {n: V, e: g} = onScale(v);
+  const low = 3 * Math.min(e, 0);
+  const z = Math.min(g, f + low);
+  const residuals = p.map((pi, i) => {
+    let sum = 0n;
+    for (let k = 0; k <= 3; ++k) sum += (C[k] * power(pi, k) * power(q, 3 - k)) << BigInt(e * k - low);
+    return ((V[i] * power(q, 3)) << BigInt(g - z)) - (sum << BigInt(f + low - z));
+  });
+  return times2({num: residuals.reduce((s, r) => s + r * r, 0n), den: power(q, 6)}, 2 * z);
+}
+
+// A double's own rounding, relative: half a unit in the last place.
+const halfUnit = {num: 1n, den: 1n << 53n};
+
+function exactOf(samples, c) {
+  const fits = c && {x: exactFit(samples.t, samples.x), y: exactFit(samples.t, samples.y)};
+  if (!fits || (!fits.x && !fits.y)) return {fits: null, exact: null, digits: null, inU: null};
+  const each = (f) => ({x: fits.x && f(fits.x, 'x'), y: fits.y && f(fits.y, 'y')});
+  const exact = each((q) => Float64Array.from(q, nearestDouble));
+  const lo = Math.min(...samples.t);
+  const hi = Math.max(...samples.t);
+  // Halved before they are combined, so that neither overflows.
+  const m = lo / 2 + hi / 2;
+  const h = hi / 2 - lo / 2;
+  const onT = onScale(samples.t);
+  // u = (t - m)/h = (T - M)/H, on one scale for t, m and h.
+  const {n: [M, H, ...T]} = onScale([m, h, ...samples.t]);
+  const forms = each((q, name) => {
+    const v = samples[name];
+    const u = Float64Array.from(inPowersOfU(q, m, h), nearestDouble);
+    const rssT = rssOf(exact[name], onT.n, onT.e, 1n, v);
+    const rssU = rssOf(u, T.map((ti) => ti - M), 0, H, v);
+    // What the values' own rounding alone gives: each residual half a
+    // unit in the last place of the largest value.
+    const largest = rational(Math.max(...Array.from(v, Math.abs)));
+    const noise = times({num: BigInt(v.length), den: 1n}, times(times(largest, halfUnit), times(largest, halfUnit)));
+    const copyU = less(add(times({num: 2n, den: 1n}, rssU), noise), rssT);
+    return {u, rssT: nearestDouble(rssT), rssU: nearestDouble(rssU), copyU};
+  });
+  return {
+    fits,
+    exact,
+    digits: each((q, name) => Float64Array.from(q, (qk, k) => rightDigits(c[name][k], qk))),
+    inU: {m, h, lo, hi, ...forms},
+  };
+}
+
+function alongU(d, n) {
+  const points = [];
+  for (let j = 0; j <= n; ++j) {
+    const u = -1 + 2 * j / n;
+    points.push(((d[3] * u + d[2]) * u + d[1]) * u + d[0]);
   }
-  return e.map(nearestDouble);
+  return points;
 }
 
 function fitQuality(c, t, v) {
@@ -188,6 +288,4 @@ function hypotenuse(a, b) {
   return Math.sqrt(nearestDouble(add(times(a, a), times(b, b))));
 }
 
-if (typeof module !== 'undefined') {
-  module.exports = {exactFit, nearestDouble, rightDigits, centredAt, fitQuality, hypotenuse};
-}
+export {exactFit, distinctCount, exactOf, alongU, nearestDouble, rightDigits, fitQuality, hypotenuse};

@@ -24,6 +24,11 @@ const drawPlot = (() => {
     if (parent) parent.append(e);
     return e;
   }
+  // A label's width, at most, in the fonts of `font` (DejaVu Sans, the
+  // widest, sets each character's width in em): known without a layout of
+  // the page or a canvas's font, which would delay the first result.
+  const em = {'.': 0.32, '-': 0.37, 't': 0.4, '=': 0.84, '+': 0.84};
+  const textWidth = (text, size) => [...text].reduce((sum, c) => sum + (em[c] || 0.64), 0) * size;
   function label(parent, x, y, text, attrs = {}) {
     const e = el('text', {x, y, fill: ink.text, 'font-family': font, 'font-size': 12, ...attrs}, parent);
     e.textContent = text;
@@ -134,16 +139,19 @@ const drawPlot = (() => {
       c.dataset.x = p.x;
       c.dataset.y = p.y;
     }
-    // Each label beside its dot, inside the frame, drawn over dots and
-    // curve with a white edge so that none hides another.
+    // Each label beside its dot, right of it or else left of it, or where
+    // neither side has room as near it as the frame allows; drawn over dots
+    // and curve with a white edge so that none hides another.
+    const [inLeft, inRight] = [pad.left + 2, pad.left + w - 2];
     for (const p of dots) {
       const text = `t=${p.t}`;
-      const room = text.length * 7 + 10;
-      const right = sx(p.x) + room <= pad.left + w;
+      const wide = textWidth(text, 12);
+      const [right, leftOf] = [sx(p.x) + 8, sx(p.x) - 8 - wide];
+      const x = right + wide <= inRight ? right : leftOf >= inLeft ? leftOf :
+        Math.max(inLeft, Math.min(sx(p.x) - wide / 2, inRight - wide));
       const above = sy(p.y) - 20 >= pad.top;
-      label(marks, right ? sx(p.x) + 8 : sx(p.x) - 8, above ? sy(p.y) - 8 : sy(p.y) + 18, text, {
-        'text-anchor': right ? 'start' : 'end', stroke: '#ffffff', 'stroke-width': 3,
-        'paint-order': 'stroke', class: 'sample-label',
+      label(marks, x, above ? sy(p.y) - 8 : sy(p.y) + 18, text, {
+        stroke: '#ffffff', 'stroke-width': 3, 'paint-order': 'stroke', class: 'sample-label',
       });
     }
     const legend = el('g', {class: 'legend'}, svg);
@@ -164,3 +172,5 @@ const drawPlot = (() => {
 
   return drawPlot;
 })();
+
+export {drawPlot};

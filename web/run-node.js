@@ -6,10 +6,13 @@
 // instance's file system, main runs once, the output files it made come
 // back into the folder, and its standard output goes to DIR/.stdout and
 // its exit status to DIR/.status.  Exits with 0, or 2 for a usage error.
-'use strict';
-const fs = require('fs');
-const path = require('path');
-const {makeCubicfitRunner} = require(path.join(__dirname, 'run.js'));
+import fs from 'node:fs';
+import {createRequire} from 'node:module';
+import path from 'node:path';
+import {makeCubicfitRunner} from './run.js';
+
+// The loader is emscripten's CommonJS module.
+const require = createRequire(import.meta.url);
 
 async function main(argv) {
   const args = [];

@@ -104,4 +104,4 @@ function makeCubicfitRunner(factory, wasm) {
   };
 }
 
-if (typeof module !== 'undefined') module.exports = {makeCubicfitRunner};
+export {makeCubicfitRunner};

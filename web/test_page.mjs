@@ -108,25 +108,40 @@ const rowsOf = (separator, n = 6) => ascii(Array.from({length: n},
 const padded = (bytes, size) => Buffer.concat([bytes, Buffer.alloc(size - bytes.length, 0x20)]);
 const edgeCases = [
   ['exactly six rows of three', rowsOf('\t'), 'rows', true],
-  ['seven rows of three', rowsOf('\t', 7), 'rows', false],
-  ['five rows of three', rowsOf('\t', 5), 'rows', false],
+  ['seven rows of three', rowsOf('\t', 7), 'rows', true],
+  ['five rows of three', rowsOf('\t', 5), 'rows', true],
+  ['four rows of three', rowsOf('\t', 4), 'rows', false],
   ['six rows separated by commas', rowsOf(','), 'rows', true],
   ['six rows separated by semicolons', rowsOf(';'), 'rows', true],
-  ['six rows in 4096 bytes, the most that is looked at', padded(rowsOf('\t'), 4096), 'rows', true],
-  ['six rows in 4097 bytes', padded(rowsOf('\t'), 4097), 'rows', false],
+  ['six rows in 4096 bytes', padded(rowsOf('\t'), 4096), 'rows', true],
+  ['six rows padded past the 64 KiB that are looked at', padded(rowsOf('\t'), 65537), 'rows', true],
+  ['six rows after 64 KiB of blanks', Buffer.concat([Buffer.alloc(65536, 0x20), rowsOf('\t')]), 'rows', false],
+  ['six rows and a footer line', Buffer.concat([rowsOf('\t'), ascii('end of data\n')]), 'rows', true],
+  ['six rows with a note column', ascii(rowsOf('\t').toString('ascii').replace(/\n/g, '\tchecked\n')), 'rows', true],
   ['a file that is only a UTF-16 byte-order mark', Buffer.from([0xff, 0xfe]), 'utf16', true],
   ['UTF-16 big-endian', Buffer.concat([Buffer.from([0xfe, 0xff]), Buffer.from(example.toString('ascii'), 'utf16le').swap16()]),
     'utf16', true],
   ['a file that is only a UTF-8 byte-order mark', Buffer.from([0xef, 0xbb, 0xbf]), 'utf16', false],
   ['one byte of a mark', Buffer.from([0xff]), 'utf16', false],
   ['a header line before six rows', Buffer.concat([ascii('x\ty\tt\n'), rowsOf('\t')]), 'rows', true],
-  ['a header line before five rows', Buffer.concat([ascii('x\ty\tt\n'), rowsOf('\t', 5)]), 'rows', false],
-  ['two header lines before six rows', Buffer.concat([ascii('x\ty\tt\na\tb\tc\n'), rowsOf('\t')]), 'rows', false],
+  ['a header line before five rows', Buffer.concat([ascii('x\ty\tt\n'), rowsOf('\t', 5)]), 'rows', true],
+  ['a header and a units row before six rows', Buffer.concat([ascii('x [mm]\ty [mm]\tt\nmm\tmm\t-\n'), rowsOf('\t')]),
+    'rows', true],
+  ['a header line with numbers among its words before six rows', Buffer.concat([ascii('x 1 2\n'), rowsOf('\t')]),
+    'rows', false],
+  ['decimal commas', ascii('0\t1,1\t2,3\n0\t1,6\t2,1\n0\t0,2\t0,4\n'), 'decimal-comma', true],
+  ['decimal points', example, 'decimal-comma', false],
   ['UTF-16 little-endian without a mark', Buffer.from(example.toString('ascii'), 'utf16le'), 'utf16', true],
   ['UTF-16 big-endian without a mark', Buffer.from(example.toString('ascii'), 'utf16le').swap16(), 'utf16', true],
+  ['UTF-16 without a mark, a Japanese heading first', Buffer.from(`データ\n${example}`, 'utf16le'), 'utf16', true],
+  ['UTF-16 big-endian without a mark, a Japanese heading first', Buffer.from(`データ\n${example}`, 'utf16le').swap16(),
+    'utf16', true],
   ['ASCII with a NUL byte', Buffer.concat([example, Buffer.from([0])]), 'utf16', false],
+  ['four NUL bytes alone', Buffer.alloc(4), 'utf16', false],
   ['exactly four distinct t', withT('0 0 0 0.5 0.75 1'), 'distinct-t', false],
   ['three distinct t', withT('0 0 0.5 0.5 1 1'), 'distinct-t', true],
+  // Each NaN equals nothing: six distinct t, as the program counts them.
+  ['four t not a number', withT('nan nan nan nan 0 1'), 'distinct-t', false],
   ['the last t at 1.05', withT('0 0.2 0.4 0.6 0.8 1.05'), 'span', false],
   ['the last t just past 1.05', withT('0 0.2 0.4 0.6 0.8 1.0500000000000003'), 'span', true],
   ['a t of -0', withT('-0 0.2 0.4 0.6 0.8 1'), 'span', false],
@@ -222,11 +237,31 @@ async function runInPage(bytes) {
       coefficients: r.coefficients && {x: plain(r.coefficients.x), y: plain(r.coefficients.y)},
       exact: r.exact && {x: plain(r.exact.x), y: plain(r.exact.y)},
       // As text: Infinity does not pass through the page's boundary.
-      digits: r.digits && {x: Array.from(r.digits.x, String), y: Array.from(r.digits.y, String)},
+      digits: r.digits && {x: r.digits.x && Array.from(r.digits.x, String), y: r.digits.y && Array.from(r.digits.y, String)},
+      inU: r.inU && {m: r.inU.m, h: r.inU.h, x: r.inU.x && {...r.inU.x, u: plain(r.inU.x.u)},
+        y: r.inU.y && {...r.inU.y, u: plain(r.inU.y.u)}},
       warnings: r.warnings};
   }, bytes === null ? null : Array.from(bytes));
   for (const key of ['stdout', 'report', 'shape']) r[key] = r[key] === null ? null : Buffer.from(r[key]);
   return r;
+}
+
+// What the page itself reported as going wrong: its uncaught errors and
+// the errors it logged, printed by a wait that fails.
+const pageErrors = [];
+
+// Waits until fn(...args), run in the page, is true.  Fails within
+// waitLimit milliseconds where it never is, saying what it waited for,
+// what the page's status said and the page's own errors.
+const waitLimit = 15000;
+async function waitFor(fn, ...args) {
+  try {
+    return await page.waitForFunction(fn, {timeout: waitLimit}, ...args);
+  } catch (e) {
+    const status = await page.$eval('#status', (s) => s.textContent).catch(() => '(none)');
+    throw new Error(`waited ${waitLimit} ms in vain for ${fn} (${e.message})\n` +
+        `  the page's status: ${status}\n  the page's errors: ${pageErrors.join('\n    ') || 'none'}`);
+  }
 }
 
 const shownRuns = () => page.evaluate(() => window.cubicfitRuns || 0);
@@ -235,7 +270,7 @@ const shownRuns = () => page.evaluate(() => window.cubicfitRuns || 0);
 async function awaitRun(action) {
   const before = await shownRuns();
   await action();
-  await page.waitForFunction((n) => (window.cubicfitRuns || 0) > n, {}, before);
+  await waitFor((n) => (window.cubicfitRuns || 0) > n, before);
 }
 
 async function typeAndRun(text) {
@@ -252,6 +287,37 @@ async function typeAndRun(text) {
 const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'cubicfit-page-'));
 const newFolder = () => fs.mkdtempSync(path.join(scratch, 'f-'));
 
+// Holds the page's reads of whole files until the function it gives back
+// is called, which puts the engine's own read back: a run's file read
+// then ends when the test says, whatever the machine's speed.
+async function holdReads() {
+  await page.evaluate(() => {
+    const read = File.prototype.arrayBuffer;
+    const held = new Promise((release) => {
+      window.releaseRead = release;
+    });
+    File.prototype.arrayBuffer = async function heldRead() {
+      await held;
+      return read.call(this);
+    };
+    window.restoreRead = () => {
+      File.prototype.arrayBuffer = read;
+    };
+  });
+  return () => page.evaluate(() => {
+    window.releaseRead();
+    window.restoreRead();
+  });
+}
+
+// Chooses a file whose read is held, and waits until its run is under way.
+async function chooseHeld(name, bytes) {
+  const file = path.join(newFolder(), name);
+  fs.writeFileSync(file, bytes);
+  await (await page.$('#file')).uploadFile(file);
+  await waitFor(() => window.cubicfitPending > 0);
+}
+
 async function openFile(name, bytes) {
   const folder = newFolder();
   const file = path.join(folder, name);
@@ -263,21 +329,44 @@ async function openFile(name, bytes) {
 
 const text = (selector) => page.$eval(selector, (e) => e.textContent);
 
+// The plot's sample labels that reach outside its frame, or lie away from
+// their dots (further across than 8 pixels and half the label's width,
+// more than a font narrower than the page's widest leaves), with their
+// boxes.
+const labelsAmiss = () => page.$eval('#plot svg', (svg) => {
+  const frame = JSON.parse(svg.dataset.frame);
+  const dots = [...svg.querySelectorAll('circle.sample')].map((c) => Number(c.getAttribute('cx')));
+  return [...svg.querySelectorAll('text.sample-label')].map((l, i) => [l.textContent, l.getBBox(), dots[i]])
+      .filter(([, b, cx]) => b.x < frame.left || b.x + b.width > frame.right || b.y < frame.top ||
+          b.y + b.height > frame.bottom || Math.max(b.x - cx, cx - b.x - b.width) > 8 + b.width / 2)
+      .map(([t, b, cx]) => `${t} at ${b.x}..${b.x + b.width}, ${b.y}..${b.y + b.height} (dot at ${cx}) ` +
+          `in ${JSON.stringify(frame)}`);
+});
+
+// The window made `width` pixels wide.
+async function resize(width, height = 1400) {
+  await page.setViewport({width, height});
+  await waitFor((w) => window.innerWidth === w, width);
+}
+
 // The page as the tests start from: Japanese, 1000 pixels wide, the
 // bundled example shown.
 async function backToTheStart() {
   if ((await page.$eval('html', (e) => e.lang)) !== 'ja') await page.click('#language');
-  await page.setViewport({width: 1000, height: 1400});
-  await page.waitForFunction(() => window.innerWidth === 1000);
+  await resize(1000);
   await typeAndRun(example.toString('ascii'));
 }
 
 async function open(languages) {
   page = await browser.newPage();
-  // Generous: a test waits for the state it checks, however loaded the
-  // machine, and fails only when that state never comes.
-  page.setDefaultTimeout(180000);
+  // Waits have their own limit (waitFor); everything else the page is
+  // asked answers at once or never.
+  page.setDefaultTimeout(waitLimit);
   page.on('request', (request) => requests.push(request.url()));
+  page.on('pageerror', (e) => pageErrors.push(String(e)));
+  page.on('console', (message) => {
+    if (message.type() === 'error') pageErrors.push(message.text());
+  });
   if (languages) {
     await page.evaluateOnNewDocument((list) => {
       Object.defineProperty(navigator, 'languages', {get: () => list});
@@ -286,7 +375,7 @@ async function open(languages) {
   }
   await page.setViewport({width: 1000, height: 1400});
   await page.goto(pageUrl);
-  await page.waitForFunction(() => window.cubicfitFirstResult !== undefined);
+  await waitFor(() => window.cubicfitFirstResult !== undefined);
 }
 
 before(async () => {
@@ -316,7 +405,7 @@ describe(`the page in ${engine}`, () => {
       const said = await page.evaluate(async (field) => {
         const bytes = Uint8Array.from([0, 0x61, 0x73, 0x6d, 1, 0, 0, 0, 1, 4, 1, 0x60, 0, 0,
           2, 6 + field.length, 1, 1, 0x61, field.length, ...field, 0, 0]);
-        const run = makeCubicfitRunner(createCubicfit, await WebAssembly.compile(bytes));
+        const run = window.cubicfit.makeRunner(createCubicfit, await WebAssembly.compile(bytes));
         try {
           await run({'korvanel.dat': null});
           return 'ran';
@@ -393,6 +482,68 @@ describe(`the page in ${engine}`, () => {
       const r = await runInPage(data);
       assert.deepEqual([r.exact, r.digits], [null, null], 'no unique fit, no exact coefficients');
     }
+    // A sample too large for a double: x has no exact fit; y's is unique,
+    // the bundled example's.
+    const big = ascii('1e999 1 2 3 4 5\n0 1.6 2.1 1.9 2.3 3.4\n0 0.2 0.4 0.6 0.8 1\n');
+    const y = [0.002380952380952358, 12.176587301587302, -23.690476190476193, 14.930555555555559];
+    assert.deepEqual((await runInPage(big)).exact, {x: null, y});
+    await typeAndRun(big.toString('ascii'));
+    const rows = await page.$$eval('#exact tbody tr', (list) => list.map((row) => [...row.cells].map((c) => c.textContent)));
+    assert.deepEqual(rows.map((row) => row[2]), ['—', '—', '—', '—', ...[...y].reverse().map(String)]);
+    assert.match(await text('#curve'), /xの標本点に無限大か非数（nan）があるため、xの正確な係数はありません。/);
+    await typeAndRun(example.toString('ascii'));
+  });
+
+  it('gives the exact fit in powers of u beside the powers of t, and says which to copy far from 0', async () => {
+    // The example's x and y at t = 10^15, 10^15 + 2, ..., 10^15 + 10, and
+    // the values worked by Python's fractions: m = 10^15 + 5, h = 5; the
+    // fit in u is the example's; the powers of t, rounded, keep nothing.
+    const far = withT('1e15 1000000000000002 1000000000000004 1000000000000006 1000000000000008 1000000000000010');
+    const ux = [2.7312499999999997, 2.4460978835978833, -0.24553571428571425, 0.057870370370370613];
+    const uy = [2.034375, -0.15798611111111147, -0.3236607142857143, 1.8663194444444446];
+    const r = await runInPage(far);
+    assert.deepEqual(r.inU, {m: 1000000000000005, h: 5,
+      x: {u: ux, rssT: 2.5449122054527207e+52, rssU: 0.009682539682539659, copyU: true},
+      y: {u: uy, rssT: 9.085744190997468e+55, rssU: 0.02071428571428572, copyU: true}});
+    await typeAndRun(far.toString('ascii'));
+    const rows = await page.$$eval('#exact-u tbody tr', (list) => list.map((row) =>
+      [row.dataset.coefficient, ...[...row.cells].map((c) => c.textContent)]));
+    assert.deepEqual(rows, [3, 2, 1, 0].map((k) => [`x${k}`, `x: u^${k}`, String(ux[k])]).concat(
+        [3, 2, 1, 0].map((k) => [`y${k}`, `y: u^${k}`, String(uy[k])])));
+    assert.match(await text('#exact-u caption'), /u = \(t − m\)\/h、m = 1000000000000005、h = 5/);
+    const advice = await page.$$eval('.form-advice', (list) => list.map((e) => [e.dataset.coordinate, e.textContent]));
+    assert.deepEqual(advice.map(([c]) => c), ['x', 'y']);
+    assert.match(advice[0][1], /残差平方和は2\.54491220545272e\+52、uのべき乗の形では0\.00968253968253966）.*x_u/);
+    // The exact curve drawn from the powers of u: at u = -1, -0.26 and 1
+    // (points 0, 37 and 100), where the exact cubics are worked exactly,
+    // to a hundredth of a pixel, the scales taken from the samples' dots.
+    const drawn = await page.$eval('#plot svg', (svg) => ({
+      dots: [...svg.querySelectorAll('circle.sample')].map((c) => [Number(c.dataset.x), Number(c.dataset.y),
+        Number(c.getAttribute('cx')), Number(c.getAttribute('cy'))]),
+      points: svg.querySelector('polyline.exact-curve').getAttribute('points').split(' ').map((p) => p.split(',').map(Number)),
+    }));
+    const [a, b] = [drawn.dots[1], drawn.dots[5]];
+    const px = (x) => a[2] + (x - a[0]) * (b[2] - a[2]) / (b[0] - a[0]);
+    const py = (y) => a[3] + (y - a[1]) * (b[3] - a[3]) / (b[1] - a[1]);
+    const exact = [[0, -0.01825396825396826, 0.0023809523809523725], [37, 2.0776492063492062, 2.0207694940476193],
+      [100, 4.98968253968254, 3.419047619047619]];
+    assert.equal(drawn.points.length, 101);
+    for (const [j, x, y] of exact) {
+      const [cx, cy] = drawn.points[j];
+      assert.ok(Math.abs(cx - px(x)) <= 0.01 && Math.abs(cy - py(y)) <= 0.01, `point ${j}: ${cx},${cy} ${px(x)},${py(y)}`);
+    }
+    // Years lose a little in powers of t, not enough to say so.
+    await typeAndRun(withT('2000 2001 2002 2003 2004 2005').toString('ascii'));
+    assert.ok(await page.$('#exact-u'));
+    assert.equal(await page.$('.form-advice'), null);
+    // The program's coefficients there are off by about their own size
+    // (-log10 of the relative error near 0, some below): no digit right,
+    // and never fewer than none.
+    const digits = (await runInPage(withT('2000 2001 2002 2003 2004 2005'))).digits;
+    assert.ok([...digits.x, ...digits.y].some((d) => Number(d) < 0), `${digits.x} ${digits.y}`);
+    assert.deepEqual(await page.$$eval('#exact tbody tr', (list) => list.map((row) => row.cells[3].textContent)),
+        Array(8).fill('0'));
+    await typeAndRun(example.toString('ascii'));
   });
 
   it('shows the exact coefficients beside the program\'s and draws the exact curve over the samples\' t', async () => {
@@ -443,10 +594,13 @@ describe(`the page in ${engine}`, () => {
   });
 
   it('gives each warning at its condition and not past it', async () => {
+    // Every case is tried, and each one missed is named.
+    const missed = [];
     for (const [name, data, code, present] of edgeCases) {
       const {warnings} = await runInPage(data);
-      assert.equal(warnings.includes(code), present, `${name}: ${warnings}`);
+      if (warnings.includes(code) !== present) missed.push(`${name}: ${warnings}`);
     }
+    assert.deepEqual(missed, []);
   });
 
   it('rearranges six pasted rows and runs them', async () => {
@@ -473,8 +627,12 @@ describe(`the page in ${engine}`, () => {
     await typeAndRun(ownOrder);
     const said = await text('#messages li[data-warning="rows"]');
     assert.match(said, /2通りに読めます/);
-    assert.match(said, /プログラムの読み方: x = 0\.00 1\.10 2\.30 3\.20 4\.10 5\.00; y = 0\.00 1\.60/);
-    assert.match(said, /1行を1点とする読み方: x = 0\.00 3\.20 0\.00 1\.90 0\.0 0\.6;/);
+    // The program's reading is the samples it read; the other takes x, y
+    // and t from the rows' columns, as they are written.
+    const readings = await page.$$eval('#messages li[data-warning="rows"] p', (list) => list.map((e) => e.textContent));
+    assert.deepEqual(readings.slice(-2), ['プログラムの読み方: x = 0 1.1 2.3 3.2 4.1 5; y = 0 1.6 2.1 1.9 2.3 3.4; ' +
+      't = 0 0.2 0.4 0.6 0.8 1', '1行を1点とする読み方: x = 0.00 3.20 0.00 1.90 0.0 0.6; y = 1.10 4.10 1.60 2.30 0.2 0.8; ' +
+      't = 2.30 5.00 2.10 3.40 0.4 1.0']);
     assert.equal(await text('#fix-rows'), '1行を1点（x、y、t）として実行');
     assert.equal(await text('#status'), '終了コード0：終了しましたが、下の警告を確認してください。');
     // A header line before spreadsheet rows: the mend drops it.
@@ -484,12 +642,41 @@ describe(`the page in ${engine}`, () => {
     assert.equal(await page.$eval('#data', (e) => e.value),
         '0 1.1 2.3 3.2 4.1 5\n0 1.6 2.1 1.9 2.3 3.4\n0 0.2 0.4 0.6 0.8 1\n');
     assert.equal(await text('#status'), '終了コード0：正常に終了しました。');
+    // A header with units, a units row, a footer and notes: the mend keeps
+    // the rows' numbers alone.
+    await typeAndRun('x [mm]\ty [mm]\tt\n[mm]\t[mm]\t[-]\n' +
+        spreadsheetRows.toString('ascii').replace('\r\n', '\tfirst\r\n') + 'end of data\n');
+    assert.ok(await page.$('#messages li[data-warning="rows"]'));
+    await awaitRun(() => page.click('#fix-rows'));
+    assert.equal(await page.$eval('#data', (e) => e.value),
+        '0 1.1 2.3 3.2 4.1 5\n0 1.6 2.1 1.9 2.3 3.4\n0 0.2 0.4 0.6 0.8 1\n');
+    // Seven rows: the program read across them, and no six samples stand
+    // to be run or read two ways.
+    await typeAndRun(spreadsheetRows.toString('ascii') + '6\t3.5\t1.2\r\n');
+    assert.ok(await page.$('#messages li[data-warning="rows"]'));
+    assert.equal(await page.$('#fix-rows'), null);
+    assert.doesNotMatch(await text('#messages li[data-warning="rows"]'), /読み方:/);
+    await typeAndRun(example.toString('ascii'));
   });
 
   it('shows UTF-16 without a mark as text, not NULs', async () => {
-    await openFile('unmarked.dat', Buffer.from(example.toString('ascii'), 'utf16le'));
-    assert.equal(await page.$eval('#data', (e) => e.value), example.toString('ascii'));
-    assert.ok(await page.$('#messages li[data-warning="utf16"]'));
+    for (const shown of [example.toString('ascii'), `データ（x、y、t）\n${example}`]) {
+      await openFile('unmarked.dat', Buffer.from(shown, 'utf16le'));
+      assert.equal(await page.$eval('#data', (e) => e.value), shown);
+      assert.ok(await page.$('#messages li[data-warning="utf16"]'));
+    }
+    await typeAndRun(example.toString('ascii'));
+  });
+
+  it('shows UTF-16 with a mark as text, in either byte order, whatever its characters', async () => {
+    // Japanese through: hardly a 0 byte to tell the encoding by, only its
+    // mark.
+    const shown = 'データの説明：標本点の座標と媒介変数の値を順に書きます。'.repeat(4);
+    const le = Buffer.concat([Buffer.from([0xff, 0xfe]), Buffer.from(shown, 'utf16le')]);
+    for (const [name, bytes] of [['little-endian', le], ['big-endian', Buffer.from(le).swap16()]]) {
+      await openFile('marked.dat', bytes);
+      assert.equal(await page.$eval('#data', (e) => e.value), shown, name);
+    }
     await typeAndRun(example.toString('ascii'));
   });
 
@@ -518,10 +705,10 @@ describe(`the page in ${engine}`, () => {
         assert.equal(await page.$eval('#data', (e) => e.value), example.toString('ascii'));
         assert.match(await text('#file-note'), new RegExp(`（${example.length}バイト）`));
       } else {
-        // The engine will not read it again: nothing ran, not the old text.
+        // The engine will not read it again: nothing ran, not the old text,
+        // and nothing of the earlier run is shown.
         assert.match(status, /読み直せません.*何も実行していません/, `${change}: ${status}`);
-        assert.equal(await text('#report'), new TextDecoder('shift_jis').decode(Buffer.concat([
-          echo(' 1.00\t 2.00\t 3.00\t 0.00\t 0.00\t 0.00\t\n', zeros, zeros)])), 'the last result stays');
+        assert.equal(await text('#report'), '', 'no report of the earlier run');
       }
     }
     await typeAndRun(example.toString('ascii'));
@@ -530,25 +717,10 @@ describe(`the page in ${engine}`, () => {
   it('shows the last run asked for, not a slower earlier one', async () => {
     // The earlier run's file read is held until the later run is shown, so
     // that it ends last, whatever the machine's speed.
-    await page.evaluate(() => {
-      const read = File.prototype.arrayBuffer;
-      window.heldRead = new Promise((release) => {
-        window.releaseRead = release;
-      });
-      File.prototype.arrayBuffer = async function held() {
-        await window.heldRead;
-        return read.call(this);
-      };
-      window.restoreRead = () => {
-        File.prototype.arrayBuffer = read;
-      };
-    });
+    const release = await holdReads();
     try {
       const before = await shownRuns();
-      const folder = newFolder();
-      fs.writeFileSync(path.join(folder, 'earlier.dat'), example);
-      await (await page.$('#file')).uploadFile(path.join(folder, 'earlier.dat'));
-      await page.waitForFunction(() => window.cubicfitPending > 0);
+      await chooseHeld('earlier.dat', example);
       // While its file is being read, the page says the run is under way.
       assert.match(await text('#status'), /実行しています/);
       await page.evaluate(() => {
@@ -557,17 +729,131 @@ describe(`the page in ${engine}`, () => {
         area.dispatchEvent(new Event('input'));
         document.getElementById('run').click();
       });
-      await page.waitForFunction((n) => window.cubicfitRuns > n, {}, before);
-      await page.evaluate(() => window.releaseRead());
-      await page.waitForFunction(() => window.cubicfitPending === 0);
+      await waitFor((n) => window.cubicfitRuns > n, before);
+      await release();
+      await waitFor(() => window.cubicfitPending === 0);
       assert.equal(await page.$eval('#data', (e) => e.value), '1 2 3');
       assert.match(await text('#status'), /終了コード1/);
       assert.match(await text('#report'), / 1\.00\t 2\.00\t 3\.00/);
     } finally {
-      await page.evaluate(() => {
-        window.releaseRead();
-        window.restoreRead();
-      });
+      await release();
+    }
+    await typeAndRun(example.toString('ascii'));
+  });
+
+  it('shows nothing of an earlier run after a refused one, whatever draws the page again', async () => {
+    // A new width, and the page drawn again for it once the resizing has
+    // settled.
+    const redrawnAt = async (width) => {
+      await resize(width);
+      await waitFor((w) => window.cubicfitDrawnWidth === w, width);
+    };
+    // What the page shows of a result, and the buttons that act on one.
+    const seen = () => page.evaluate(() => ({
+      messages: document.getElementById('messages').textContent,
+      curve: document.getElementById('curve').textContent,
+      report: document.getElementById('report').textContent,
+      points: document.querySelectorAll('#points tbody tr').length,
+      plot: document.getElementById('plot').childElementCount,
+      enabled: [...document.querySelectorAll('button[id^="copy-"], button[id^="save-"]')]
+          .filter((b) => !b.disabled).map((b) => b.id),
+    }));
+    const redraws = [['the language', () => page.click('#language')], ['the language back', () => page.click('#language')],
+      ['equal scales', () => page.click('#equal')], ['equal scales off', () => page.click('#equal')],
+      ['another width', () => redrawnAt(900)], ['the width back', () => redrawnAt(1000)]];
+    // Chromium refuses a file changed since it was chosen, both engines one
+    // deleted.
+    for (const change of engine === 'chromium' ? ['changed', 'deleted'] : ['deleted']) {
+      const file = await openFile(`refused-${change}.dat`, example);
+      assert.equal(await text('#status'), '終了コード0：正常に終了しました。');
+      if (change === 'changed') fs.writeFileSync(file, ascii('1 2 3'));
+      else fs.rmSync(file);
+      await awaitRun(() => page.click('#run'));
+      for (const [what, redraw] of [['the refusal', async () => {}], ...redraws]) {
+        await redraw();
+        const lang = await page.$eval('html', (e) => e.lang);
+        assert.match(await text('#status'), lang === 'ja' ? /読み直せません/ : /cannot be read again/, `${change}, ${what}`);
+        assert.deepEqual(await seen(), {messages: '', curve: '', report: '', points: 0, plot: 0, enabled: []},
+            `${change}, ${what}`);
+      }
+    }
+    await typeAndRun(example.toString('ascii'));
+  });
+
+  it('says a run is under way until it ends, in either language', async () => {
+    const release = await holdReads();
+    try {
+      await chooseHeld('held.dat', ascii('1 2 3'));
+      // The file chosen is named, and its start shown, while it is read.
+      assert.match(await text('#file-note'), /「held\.dat」/);
+      assert.equal(await page.$eval('#data', (e) => e.value), '1 2 3');
+      for (const want of ['Running…', '実行しています…']) {
+        await page.click('#language');
+        assert.equal(await text('#status'), want);
+      }
+    } finally {
+      await release();
+      if ((await page.$eval('html', (e) => e.lang)) !== 'ja') await page.click('#language');
+    }
+    await waitFor(() => window.cubicfitPending === 0);
+    assert.match(await text('#status'), /終了コード1/);
+    await typeAndRun(example.toString('ascii'));
+  });
+
+  it('keeps the text typed while a file is read, and drops that read', async () => {
+    const release = await holdReads();
+    try {
+      await chooseHeld('typed-over.dat', ascii('1 2 3'));
+      await page.$eval('#data', (e) => e.select());
+      await page.keyboard.type('4 5 6');
+    } finally {
+      await release();
+    }
+    await waitFor(() => window.cubicfitPending === 0);
+    assert.equal(await page.$eval('#data', (e) => e.value), '4 5 6');
+    assert.match(await text('#file-note'), /入力欄の文字/);
+    // The run shown before the file was chosen stays; the file's never came.
+    assert.equal(await text('#status'), '終了コード0：正常に終了しました。');
+    await awaitRun(() => page.click('#run'));
+    assert.match(await text('#report'), / 4\.00\t 5\.00\t 6\.00/);
+    await typeAndRun(example.toString('ascii'));
+  });
+
+  it('runs the text on Ctrl+Enter, typed in the text area', async () => {
+    await page.$eval('#data', (e) => e.select());
+    await page.keyboard.type('7 8 9');
+    await awaitRun(async () => {
+      await page.keyboard.down('Control');
+      await page.keyboard.press('Enter');
+      await page.keyboard.up('Control');
+    });
+    assert.equal(await page.$eval('#data', (e) => e.value), '7 8 9', 'the key is not typed');
+    assert.match(await text('#report'), / 7\.00\t 8\.00\t 9\.00/);
+    await typeAndRun(example.toString('ascii'));
+  });
+
+  it('reads the same file again when it is chosen again', async () => {
+    const file = await openFile('again.dat', ascii('1 2 3'));
+    // As it was, and then changed on disk: each time it is chosen, it runs.
+    for (const [bytes, status] of [[null, /終了コード1/], [example, /終了コード0/]]) {
+      if (bytes) fs.writeFileSync(file, bytes);
+      await awaitRun(async () => (await page.$('#file')).uploadFile(file));
+      assert.match(await text('#status'), status);
+      assert.equal(await page.$eval('#data', (e) => e.value), fs.readFileSync(file, 'ascii'));
+    }
+    await typeAndRun(example.toString('ascii'));
+  });
+
+  it('says at once that a file is too large for the browser', async () => {
+    // Sparse files: Chromium reads none of 2 GiB or more whole, Firefox
+    // reads one of 4 GiB or more short.
+    for (const size of engine === 'chromium' ? [2 ** 31, 2 ** 32] : [2 ** 32]) {
+      const file = path.join(newFolder(), 'large.dat');
+      fs.closeSync(fs.openSync(file, 'w'));
+      fs.truncateSync(file, size);
+      await awaitRun(async () => (await page.$('#file')).uploadFile(file));
+      assert.match(await text('#status'), new RegExp(`「large\\.dat」（${size}バイト）.*大きすぎて読めません。何も実行していません`));
+      assert.equal(await text('#report'), '');
     }
     await typeAndRun(example.toString('ascii'));
   });
@@ -587,7 +873,7 @@ describe(`the page in ${engine}`, () => {
       files.items.add(new Folder([], 'data'));
       document.body.dispatchEvent(new DragEvent('drop', {dataTransfer: files, bubbles: true, cancelable: true}));
     });
-    await page.waitForFunction(() => /フォルダー/.test(document.getElementById('file-note').textContent));
+    await waitFor(() => /フォルダー/.test(document.getElementById('file-note').textContent));
     assert.equal(await page.$eval('#data', (e) => e.value), example.toString('ascii'), 'the text stays');
     await awaitRun(() => page.evaluate(() => {
       const dropped = new DataTransfer();
@@ -596,18 +882,35 @@ describe(`the page in ${engine}`, () => {
     }));
     assert.equal(await page.$eval('#data', (e) => e.value), '1 2 3');
     assert.match(await text('#status'), /終了コード1/);
+    assert.doesNotMatch(await text('#file-note'), /フォルダー/, 'the note is the text\'s now');
     await typeAndRun(example.toString('ascii'));
   });
 
   it('reads a file dropped anywhere, and stays the page', async () => {
+    // A file dragged over the page: the page takes the drop (the browser
+    // would open the file in its place otherwise) and shows that it will.
+    // Dragged out of the window again, it is no longer shown.
+    const over = await page.evaluate(() => {
+      const drag = (type) => {
+        const event = new DragEvent(type, {dataTransfer: new DataTransfer(), bubbles: true, cancelable: true,
+          relatedTarget: null});
+        document.getElementById('report').dispatchEvent(event);
+        return [event.defaultPrevented, document.body.classList.contains('dropping')];
+      };
+      return [drag('dragover'), drag('dragleave')];
+    });
+    assert.deepEqual(over, [[true, true], [false, false]], 'the drop taken, and shown ready for it until dragged away');
     await awaitRun(() => page.evaluate((text) => {
       const files = new DataTransfer();
       files.items.add(new File([text], 'korvanel.dat'));
       const target = document.getElementById('report');
       for (const type of ['dragover', 'drop']) {
-        target.dispatchEvent(new DragEvent(type, {dataTransfer: files, bubbles: true, cancelable: true}));
+        const event = new DragEvent(type, {dataTransfer: files, bubbles: true, cancelable: true});
+        target.dispatchEvent(event);
+        window.dropTaken = event.defaultPrevented;
       }
     }, '1 2 3'));
+    assert.equal(await page.evaluate(() => window.dropTaken), true, 'the drop is the page\'s, not the browser\'s');
     assert.equal(page.url(), pageUrl);
     assert.match(await text('#file-note'), /korvanel\.dat/);
     assert.match(await text('#status'), /終了コード1/);
@@ -676,7 +979,7 @@ describe(`the page in ${engine}`, () => {
         window.copied = [];
       });
       await page.click(button);
-      await page.waitForFunction(() => window.copied.length > 0);
+      await waitFor(() => window.copied.length > 0);
       return page.evaluate(() => window.copied[0]);
     };
     const {x, y} = r.coefficients;
@@ -691,20 +994,51 @@ describe(`the page in ${engine}`, () => {
     assert.match(await copied('#copy-text'), /- 1\.67\d*\*t\^2/);
     // As code: numpy ascending, Octave's polyval descending, gnuplot's **,
     // a spreadsheet formula of A1.
+    // Then the exact fit in powers of u = (t - 0.5)/0.5, over t from 0 to 1.
+    const [ux, uy] = [r.inU.x.u, r.inU.y.u];
     assert.equal(await copied('#copy-numpy'), `import numpy as np\nx = np.polynomial.Polynomial([${x.join(', ')}])\n` +
-        `y = np.polynomial.Polynomial([${y.join(', ')}])\n`);
+        `y = np.polynomial.Polynomial([${y.join(', ')}])\n` +
+        `x_u = np.polynomial.Polynomial([${ux.join(', ')}], domain=[0, 1])\n` +
+        `y_u = np.polynomial.Polynomial([${uy.join(', ')}], domain=[0, 1])\n`);
     assert.equal(await copied('#copy-octave'), `x = @(t) polyval([${[...x].reverse().join(' ')}], t);\n` +
-        `y = @(t) polyval([${[...y].reverse().join(' ')}], t);\n`);
+        `y = @(t) polyval([${[...y].reverse().join(' ')}], t);\n` +
+        `x_u = @(t) polyval([${[...ux].reverse().join(' ')}], t, [], [0.5 0.5]);\n` +
+        `y_u = @(t) polyval([${[...uy].reverse().join(' ')}], t, [], [0.5 0.5]);\n`);
     assert.equal(await copied('#copy-gnuplot'), ['x', 'y'].map((name, k) => {
       const c = [x, y][k];
       return `${name}(t) = ${c[0]} + ${c[1]}*t + ${c[2]}*t**2 + ${c[3]}*t**3`;
+    }).join('\n') + '\nu(t) = (t - 0.5)/0.5\n' + ['x', 'y'].map((name, k) => {
+      const c = [ux, uy][k];
+      return `${name}_u(t) = ${c[0]} + ${c[1]}*u(t) + ${c[2]}*u(t)**2 + ${c[3]}*u(t)**3`;
     }).join('\n') + '\n');
-    assert.equal(await copied('#copy-sheet'), [x, y].map((c) =>
-      `=${c[0]}+(${c[1]})*A1+(${c[2]})*A1^2+(${c[3]})*A1^3`).join('\n') + '\n');
-    // A not-a-number as the report writes it.
+    assert.equal(await copied('#copy-sheet'), [[x, 'A1'], [y, 'A1'], [ux, '((A1-(0.5))/(0.5))'], [uy, '((A1-(0.5))/(0.5))']]
+        .map(([c, w]) => `=${c[0]}+(${c[1]})*${w}+(${c[2]})*${w}^2+(${c[3]})*${w}^3`).join('\n') + '\n');
+    // x all 0 at the example's t: the program's x3 is -0, its other x
+    // coefficients 0, in every copy and the formula line with their signs.
+    await typeAndRun('0 0 0 0 0 0\n0 1.6 2.1 1.9 2.3 3.4\n0 0.2 0.4 0.6 0.8 1\n');
+    assert.match(await text('#curve pre'), /^x\(t\) = 0 \+ 0\*t \+ 0\*t\^2 - 0\*t\^3\n/);
+    const firstLine = async (button) => (await copied(button)).split('\n').find((line) => /^=|x[ (=]/.test(line));
+    for (const [button, line] of [['#copy-text', 'x(t) = 0 + 0*t + 0*t^2 - 0*t^3'], ['#copy-row', '0\t0\t0\t-0'],
+      ['#copy-numpy', 'x = np.polynomial.Polynomial([0, 0, 0, -0.0])'], ['#copy-octave', 'x = @(t) polyval([-0 0 0 0], t);'],
+      ['#copy-gnuplot', 'x(t) = 0.0 + 0.0*t + 0.0*t**2 + -0.0*t**3'], ['#copy-sheet', '=0+(0)*A1+(0)*A1^2+(-0)*A1^3']]) {
+      const got = button === '#copy-row' ? (await copied(button)).split('\t').slice(0, 4).join('\t') : await firstLine(button);
+      assert.equal(got, line, button);
+    }
+    // Not a number: each tool's own name for it, the report's in the plain
+    // text; a spreadsheet has none, and the page says so.
     await typeAndRun('1 2 3 4 5 6\n6 5 4 3 2 1\n1 1 1 1 1 1\n');
     assert.equal(await copied('#copy-row'), Array(8).fill('nan').join('\t') + '\n');
-    assert.match(await copied('#copy-numpy'), /Polynomial\(\[nan, nan, nan, nan\]\)/);
+    assert.match(await copied('#copy-text'), /^x\(t\) = nan \+ nan\*t/);
+    assert.match(await copied('#copy-numpy'), /Polynomial\(\[np\.nan, np\.nan, np\.nan, np\.nan\]\)/);
+    assert.match(await copied('#copy-octave'), /polyval\(\[NaN NaN NaN NaN\], t\)/);
+    assert.match(await copied('#copy-gnuplot'), /^x\(t\) = NaN \+ NaN\*t \+ NaN\*t\*\*2 \+ NaN\*t\*\*3$/m);
+    await page.evaluate(() => {
+      window.copied = [];
+    });
+    await page.click('#copy-sheet');
+    await waitFor(() => document.getElementById('copy-note').textContent !== '');
+    assert.equal(await text('#copy-note'), 'この形式には無限大や非数（nan）を書く方法がないため、コピーできません。');
+    assert.deepEqual(await page.evaluate(() => window.copied), []);
     await typeAndRun(example.toString('ascii'));
   });
 
@@ -722,6 +1056,13 @@ describe(`the page in ${engine}`, () => {
     assert.ok((await rows('#residuals')).every((r) => Number(r[4]) < 1e-10));
     // On the example: 15 significant digits at most.
     await typeAndRun(example.toString('ascii'));
+    // The program's coefficients for it (the doubles the page test's shape
+    // file holds) against the samples, worked by Python's fractions and
+    // rounded to 15 digits.
+    assert.deepEqual(await rows('#quality'), [['x', '0.00968253968253966', '0.0401715896344246', '0.999445709015407'],
+      ['y', '0.0207142857142857', '0.0587569651393003', '0.996630910428688']]);
+    assert.deepEqual((await rows('#residuals')).map((r) => r[4]), ['0.0184085928646575', '0.0634176150824303',
+      '0.0921455572933609', '0.10534948257808', '0.0773147865266875', '0.0216624508951534']);
     for (const [, , , , d] of await rows('#residuals')) {
       assert.ok(d.replace(/^0\.0*|\./g, '').length <= 15, d);
     }
@@ -730,34 +1071,45 @@ describe(`the page in ${engine}`, () => {
   });
 
   it('saves the program\'s bytes, and only what the run wrote', async () => {
+    // A download is a click on a link in the page to a blob's URL, under
+    // the name to save it as: each is taken here, in place of the browser.
     await page.evaluate(() => {
       window.savedBlobs = [];
+      const blobs = new Map();
       const make = URL.createObjectURL;
       URL.createObjectURL = (blob) => {
-        window.savedBlobs.push(blob);
-        return make(blob);
+        const url = make(blob);
+        blobs.set(url, blob);
+        return url;
       };
+      document.addEventListener('click', (e) => {
+        if (!(e.target instanceof HTMLAnchorElement && e.target.download)) return;
+        e.preventDefault();
+        window.savedBlobs.push({name: e.target.download, blob: blobs.get(e.target.href)});
+      }, true);
     });
-    const saved = async (button) => {
+    const saved = async (button, name) => {
       await page.evaluate(() => {
         window.savedBlobs = [];
       });
       await page.click(button);
-      await page.waitForFunction(() => window.savedBlobs.length > 0);
-      return Buffer.from(await page.evaluate(async () =>
-        Array.from(new Uint8Array(await window.savedBlobs[0].arrayBuffer()))));
+      await waitFor(() => window.savedBlobs.length > 0);
+      const [as, bytes] = await page.evaluate(async () => [window.savedBlobs[0].name,
+        Array.from(new Uint8Array(await window.savedBlobs[0].blob.arrayBuffer()))]);
+      assert.equal(as, name, button);
+      return Buffer.from(bytes);
     };
     await typeAndRun(example.toString('ascii'));
     for (const crlf of [false, true]) {
       if ((await page.$eval('#crlf', (e) => e.checked)) !== crlf) await page.click('#crlf');
       const lineEnds = (b) => (crlf ? Buffer.from(b.toString('latin1').replace(/\n/g, '\r\n'), 'latin1') : b);
-      assert.deepEqual(await saved('#save-report'), lineEnds(exampleReport));
-      assert.deepEqual(await saved('#save-shape'), lineEnds(exampleShape));
+      assert.deepEqual(await saved('#save-report', 'output_curve.dat'), lineEnds(exampleReport));
+      assert.deepEqual(await saved('#save-shape', 'output_shape.dat'), lineEnds(exampleShape));
     }
     await page.click('#crlf');
-    const svg = (await saved('#save-svg')).toString('utf8');
+    const svg = (await saved('#save-svg', 'cubicfit.svg')).toString('utf8');
     assert.match(svg, /^<svg[^>]*xmlns="http:\/\/www.w3.org\/2000\/svg"/);
-    const png = await saved('#save-png');
+    const png = await saved('#save-png', 'cubicfit.png');
     assert.deepEqual([...png.subarray(1, 4)], [...Buffer.from('PNG')]);
     const shown = await page.$eval('#plot svg', (e) => [e.viewBox.baseVal.width, e.viewBox.baseVal.height]);
     assert.deepEqual([png.readUInt32BE(16), png.readUInt32BE(20)], [shown[0] * 4, shown[1] * 4],
@@ -799,7 +1151,7 @@ describe(`the page in ${engine}`, () => {
   it('fits a phone\'s width: a tall enough plot, labels inside, nothing over the legend', async () => {
     await page.setViewport({width: 360, height: 800});
     try {
-      await page.waitForFunction(() => window.innerWidth === 360);
+      await waitFor(() => window.innerWidth === 360);
       await typeAndRun(example.toString('ascii'));
       assert.ok(await page.evaluate(() => document.documentElement.scrollWidth) <= 360);
       const layout = await page.$eval('#plot svg', (svg) => {
@@ -812,17 +1164,14 @@ describe(`the page in ${engine}`, () => {
         const after = labels.every((l) => dots.every((d) =>
           d.compareDocumentPosition(l) & Node.DOCUMENT_POSITION_FOLLOWING));
         const titles = [...svg.querySelectorAll('text')].filter((t) => t.textContent === 'x');
-        return {frame: JSON.parse(svg.dataset.frame), labels: labels.map(box), after,
+        return {frame: JSON.parse(svg.dataset.frame), after,
           title: box(titles[0]), legend: box(svg.querySelector('.legend')),
           scale: svg.getBoundingClientRect().width / svg.viewBox.baseVal.width};
       });
-      const {frame, labels, after, title, legend, scale} = layout;
+      const {frame, after, title, legend, scale} = layout;
       assert.ok((frame.bottom - frame.top) * scale >= 240, `plot area ${(frame.bottom - frame.top) * scale} px`);
       assert.ok(after, 'labels are drawn over the dots');
-      for (const l of labels) {
-        assert.ok(l.left >= frame.left && l.right <= frame.right && l.top >= frame.top && l.bottom <= frame.bottom,
-            `label ${JSON.stringify(l)} inside ${JSON.stringify(frame)}`);
-      }
+      assert.deepEqual(await labelsAmiss(), [], 'labels inside the frame, beside their dots');
       assert.ok(title.bottom <= legend.top, 'the x title stays above the legend');
       for (const language of ['ja', 'en']) {
         if ((await page.$eval('html', (e) => e.lang)) !== language) await page.click('#language');
@@ -843,17 +1192,18 @@ describe(`the page in ${engine}`, () => {
     }
   });
 
-  it('fits 320 and 360 pixels: every table column, the legend and each control with its label', async () => {
+  it('fits 320 and 360 pixels: every region, the legend and each control with its label', async () => {
     try {
       for (const width of [320, 360]) {
         await page.setViewport({width, height: 800});
-        await page.waitForFunction((w) => window.innerWidth === w, {}, width);
+        await waitFor((w) => window.innerWidth === w, width);
         for (const language of ['ja', 'en']) {
           if ((await page.$eval('html', (e) => e.lang)) !== language) await page.click('#language');
           await typeAndRun(withT('2000 2001 2002 2003 2004 2005').toString('ascii'));
           const outside = await page.evaluate((w) => {
             const over = [];
-            for (const e of document.querySelectorAll('td, th, caption, label, input, button, .legend')) {
+            // A table or formula wider than the page scrolls in its region.
+            for (const e of document.querySelectorAll('.table-wrap, pre, label, input, button, .legend')) {
               const box = e.getBoundingClientRect();
               if (box.width > 0 && (box.left < 0 || box.right > w)) over.push(`${e.tagName} ${e.textContent.slice(0, 30)}`);
             }
@@ -865,6 +1215,43 @@ describe(`the page in ${engine}`, () => {
             return over;
           }, width);
           assert.deepEqual(outside, [], `${width} px, ${language}`);
+        }
+      }
+    } finally {
+      await backToTheStart();
+    }
+  });
+
+  it('breaks no number or word inside at 320 and 360 pixels, and keeps the labels in the frame', async () => {
+    // Long values of t, and a sample amid the plot with no room for its
+    // label on either side of its dot at these widths.
+    const data = '0 1 2 3 4 5\n0 1 4 9 16 25\n' +
+        '0.1234567890123456 0.2234567890123456 0.3234567890123456 0.4234567890123456 0.5234567890123456 0.6234567890123456\n';
+    try {
+      for (const width of [320, 360]) {
+        await resize(width, 800);
+        for (const language of ['ja', 'en']) {
+          if ((await page.$eval('html', (e) => e.lang)) !== language) await page.click('#language');
+          await typeAndRun(data);
+          // Every run of Latin letters, digits and the signs of numbers and
+          // formulas in the page's text lies on one line, an exponent's
+          // minus too; a word may break after a hyphen of its own.
+          const broken = await page.evaluate(() => {
+            const out = [];
+            const walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
+            for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+              if (node.parentElement.closest('textarea, svg, [hidden]')) continue;
+              for (const m of node.data.matchAll(/[\w.^=+]+(?:(?<=\de)-\d[\w.]*)*/g)) {
+                const range = document.createRange();
+                range.setStart(node, m.index);
+                range.setEnd(node, m.index + m[0].length);
+                if (new Set([...range.getClientRects()].map((r) => Math.round(r.top))).size > 1) out.push(m[0]);
+              }
+            }
+            return out;
+          });
+          assert.deepEqual(broken, [], `${width} px, ${language}`);
+          assert.deepEqual(await labelsAmiss(), [], `labels inside the frame, beside their dots, ${width} px, ${language}`);
         }
       }
     } finally {
@@ -888,6 +1275,8 @@ describe(`the page in ${engine}`, () => {
       [['de'], 'en'], [['zh-CN', 'ja'], 'en']]) {
       await open(languages);
       assert.equal(await page.$eval('html', (e) => e.lang), want, languages.join());
+      // Before anything is chosen, the text is the input.
+      assert.match(await text('#file-note'), /UTF-8/, languages.join());
       await page.close();
     }
     page = first;
@@ -948,6 +1337,65 @@ describe(`the page in ${engine}`, () => {
     await typeAndRun(example.toString('ascii'));
   });
 
+  it('shows a file of 65 536 bytes whole, and says where a longer one is cut', async () => {
+    for (const [size, cut] of [[65536, false], [65537, true]]) {
+      const bytes = Buffer.alloc(size, 0x20);
+      example.copy(bytes);
+      await openFile('sized.dat', bytes);
+      assert.equal(/先頭65536バイト/.test(await text('#file-note')), cut, `${size} bytes`);
+      assert.equal(await page.$eval('#data', (e) => e.value.length), 65536, `${size} bytes`);
+    }
+    await typeAndRun(example.toString('ascii'));
+  });
+
+  it('shows a UTF-8 file cut inside a character, or with a byte-order mark, and runs its samples', async () => {
+    const note = Buffer.from('データの説明\n', 'utf8');
+    const start = Buffer.concat([example, note]);
+    // "あ" (three bytes) begins at the last byte shown.
+    const long = Buffer.concat([start, Buffer.alloc(65535 - start.length, 0x20), Buffer.from('あ\n', 'utf8')]);
+    const marked = Buffer.concat([Buffer.from([0xef, 0xbb, 0xbf]), start]);
+    for (const [name, bytes, shown] of [['cut', long, start.toString('utf8') + ' '.repeat(65535 - start.length)],
+      ['marked', marked, start.toString('utf8')]]) {
+      await openFile(`${name}.dat`, bytes);
+      assert.equal(await page.$eval('#data', (e) => e.value), shown, name);
+      assert.equal(await text('#status'), '終了コード0：正常に終了しました。', name);
+      const samples = await page.$$eval('#residuals tbody tr', (list) => list.map((row) =>
+        [...row.cells].slice(1, 4).map((c) => c.textContent)));
+      assert.deepEqual(samples, [['0', '0', '0'], ['0.2', '1.1', '1.6'], ['0.4', '2.3', '2.1'], ['0.6', '3.2', '1.9'],
+        ['0.8', '4.1', '2.3'], ['1', '5', '3.4']], name);
+    }
+    await typeAndRun(example.toString('ascii'));
+  });
+
+  it('plots six equal x over a range around them, with round ticks', async () => {
+    // x = -2 throughout: the range is -2 widened by a tenth of its size
+    // each way, [-2.2, -1.8], then by a twentieth of that, [-2.22, -1.78].
+    await typeAndRun('-2 -2 -2 -2 -2 -2\n0 1.6 2.1 1.9 2.3 3.4\n0 0.2 0.4 0.6 0.8 1\n');
+    const {frame, dots, ticks} = await page.$eval('#plot svg', (svg) => {
+      const box = JSON.parse(svg.dataset.frame);
+      return {frame: box, dots: [...svg.querySelectorAll('circle.sample')].map((c) => Number(c.getAttribute('cx'))),
+        ticks: [...svg.querySelectorAll('text')].filter((e) => Number(e.getAttribute('y')) === box.bottom + 18)
+            .map((e) => [e.textContent, Number(e.getAttribute('x'))])};
+    });
+    const middle = (frame.left + frame.right) / 2;
+    assert.ok(dots.every((cx) => Math.abs(cx - middle) < 0.01), `${dots} at ${middle}`);
+    const values = ticks.map(([label]) => Number(label));
+    const step = values[1] - values[0];
+    const steps = [1, 2, 5].flatMap((m) => [0.01, 0.1].map((p) => m * p));
+    assert.ok(steps.some((s) => Math.abs(step - s) < 1e-12), `step ${step}`);
+    values.forEach((v, k) => assert.ok(Math.abs(v - (values[0] + k * step)) < 1e-12, `${values}`));
+    // Every multiple of the step in the range, and no other.
+    assert.ok(values[0] >= -2.22 && values[0] - step < -2.22, `first ${values[0]}`);
+    assert.ok(values[values.length - 1] <= -1.78 && values[values.length - 1] + step > -1.78, `last ${values}`);
+    assert.ok(ticks.some(([label]) => label === (step < 0.1 ? '-2.00' : '-2.0')), `${ticks}`);
+    // Each label where its value lies on the axis from -2.22 to -1.78.
+    for (const [label, x] of ticks) {
+      const want = frame.left + (Number(label) + 2.22) / 0.44 * (frame.right - frame.left);
+      assert.ok(Math.abs(x - want) < 0.01, `${label} at ${x}, not ${want}`);
+    }
+    await typeAndRun(example.toString('ascii'));
+  });
+
   it('answers a large file at once and stays responsive', async () => {
     // 200 MB where the limit is checked (Chromium), 20 MB elsewhere.
     const size = engine === 'chromium' ? 200e6 : 20e6;
@@ -968,7 +1416,7 @@ describe(`the page in ${engine}`, () => {
     assert.deepEqual(requests.filter((url) => !(url === pageUrl || /^(data|blob):/.test(url))), []);
     if (engine !== 'chromium' || !screenshot) return;
     await page.reload();
-    await page.waitForFunction(() => window.cubicfitFirstResult !== undefined);
+    await waitFor(() => window.cubicfitFirstResult !== undefined);
     const height = await page.$eval('#report', (e) => Math.ceil(e.getBoundingClientRect().bottom + 20));
     await page.setViewport({width: 1000, height});
     fs.mkdirSync(path.dirname(path.resolve(screenshot)), {recursive: true});

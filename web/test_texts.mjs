@@ -6,17 +6,15 @@
 // src/texts.json names a text there and has both languages.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
-import {createRequire} from 'node:module';
 import path from 'node:path';
 import {describe, it} from 'node:test';
+import {pathToFileURL} from 'node:url';
 
 const source = process.argv[2];
 const web = path.resolve(source, 'web');
-const require = createRequire(import.meta.url);
 const read = (file) => fs.readFileSync(path.join(web, file), 'utf8');
 const program = JSON.parse(fs.readFileSync(path.join(source, 'src', 'texts.json'), 'utf8'));
-globalThis.cubicfitTexts = program;
-const {pageTexts, warningTexts} = require(path.join(web, 'texts.js'));
+const {pageTexts, warningTexts} = await import(pathToFileURL(path.join(web, 'texts.js')));
 const languages = ['ja', 'en'];
 
 // The keys a file asks for: say('key', ...).
@@ -29,7 +27,9 @@ describe('the page\'s texts', () => {
 
   it('has every key that the code and page.html ask for', () => {
     const keys = new Set(Object.keys(pageTexts.ja));
-    for (const file of ['page.js', 'plot.js']) {
+    // The page's modules; texts.js itself defines them.
+    const modules = fs.readdirSync(web).filter((file) => file.endsWith('.js') && file !== 'texts.js');
+    for (const file of modules) {
       for (const key of asked(read(file))) assert.ok(keys.has(key), `${file} asks for ${key}`);
     }
     for (const [, key] of read('page.html').matchAll(/data-text="([A-Za-z]+)"/g)) {

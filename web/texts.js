@@ -25,6 +25,7 @@ const pageTexts = {
     fileNote: (name, size) => `ファイル「${name}」（${size}バイト）を、実行のたびにディスクから読み直して、そのままプログラムに渡します。入力欄の文字を編集すると、編集した文字を使います。`,
     fileCut: (shown) => `入力欄には、ファイルの先頭${shown}バイトだけを表示しています。プログラムにはファイル全体を渡します。`,
     fileGone: (name) => `ファイル「${name}」を読み直せません（移動されたか、変更された可能性があります）。何も実行していません。もう一度ファイルを読み込んでください。`,
+    fileTooLarge: (name, size) => `ファイル「${name}」（${size}バイト）は、このブラウザーには大きすぎて読めません。何も実行していません。`,
     folder: (name) => `「${name}」はフォルダーです。フォルダーの中の{input}を選んでください。`,
     textNote: '入力欄の文字をUTF-8でプログラムに渡します。',
     resultHeading: '結果',
@@ -41,6 +42,7 @@ const pageTexts = {
     readAsRows: '1行を1点とする読み方',
     utf16Fix: 'UTF-8に変換して実行',
     curveHeading: '求めた曲線',
+    formulas: '求めた曲線の式',
     curveHelp: '係数は、プログラムが計算したdouble値を、元の値に戻せる最短の10進数で表したものです。',
     exactCaption: 'プログラムの係数と、有理数で正確に計算した最小2乗法の係数',
     exactCoefficient: '係数',
@@ -49,7 +51,11 @@ const pageTexts = {
     exactDigits: '正しい桁数',
     exactAll: 'すべて',
     exactNone: '3次式が一つに決まらないため、正確な係数はありません。',
+    exactNoneFor: (c) => `${c}の標本点に無限大か非数（nan）があるため、${c}の正確な係数はありません。`,
     exactHelp: '正確な値は、プログラムが読んだ標本点のdouble値から有理数で計算した係数を、最も近いdouble値に丸めたものです。',
+    uCaption: (m, h) => `正確な係数をuのべき乗で表したもの（u = (t − m)/h、m = ${m}、h = ${h}）`,
+    uHelp: 'mは標本点のtの範囲の中央、hは範囲の幅の半分です。その範囲でuは−1～1なので、tが0から遠くても、この形は丸めで桁を失いません。コードのコピーには、この形も入ります。',
+    copyU: (c, t, u) => `${c}の正確な係数は、tのべき乗の形でdouble値に丸めると当てはまりが悪くなります（残差平方和は${t}、uのべき乗の形では${u}）。コピーするときは、uのべき乗の形（コードの${c}_u）を使ってください。`,
     copyText: '式をコピー',
     copyRow: '表計算ソフト用の1行をコピー',
     copyNumpy: 'numpyのコードをコピー',
@@ -64,6 +70,7 @@ const pageTexts = {
     digitsHelp: '距離と当てはまりのよさは、プログラムの係数から有理数で正確に計算し、15桁に丸めて表示します。',
     copied: 'コピーしました。',
     copyFailed: 'コピーできませんでした。式を選択してコピーしてください。',
+    copyNone: 'この形式には無限大や非数（nan）を書く方法がないため、コピーできません。',
     residualHeading: '各標本点から曲線までの距離',
     residualNumber: '番号',
     residualDistance: '距離',
@@ -103,6 +110,7 @@ const pageTexts = {
     fileNote: (name, size) => `The file "${name}" (${size} bytes) is read again from disk for each run and goes to the program unchanged. Editing the text uses the text instead.`,
     fileCut: (shown) => `The text area shows the file's first ${shown} bytes only; the program gets the whole file.`,
     fileGone: (name) => `The file "${name}" cannot be read again (it may have been moved or changed). Nothing was run. Read the file again.`,
+    fileTooLarge: (name, size) => `The file "${name}" (${size} bytes) is too large for this browser to read. Nothing was run.`,
     folder: (name) => `"${name}" is a folder: choose the {input} inside it.`,
     textNote: 'The text above goes to the program as UTF-8.',
     resultHeading: 'Result',
@@ -119,6 +127,7 @@ const pageTexts = {
     readAsRows: 'each line one sample',
     utf16Fix: 'Convert to UTF-8 and run',
     curveHeading: 'The fitted curve',
+    formulas: 'The fitted curve\'s formulas',
     curveHelp: 'Each coefficient is the double the program computed, in the shortest decimal that reads back as the same double.',
     exactCaption: 'The program\'s coefficients and the exact least-squares ones',
     exactCoefficient: 'coefficient',
@@ -127,7 +136,11 @@ const pageTexts = {
     exactDigits: 'right digits',
     exactAll: 'all',
     exactNone: 'No cubic is determined, so there are no exact coefficients.',
+    exactNoneFor: (c) => `A sample's ${c} is infinite or not a number, so ${c} has no exact coefficients.`,
     exactHelp: 'The exact coefficients are worked out in rational arithmetic from the doubles the program read, and rounded to the nearest double.',
+    uCaption: (m, h) => `The exact coefficients in powers of u = (t − m)/h, m = ${m}, h = ${h}`,
+    uHelp: 'm is the middle of the samples\' t and h half their span: over that span u runs from −1 to 1, so this form keeps its digits however far t lies from 0. The code copies give it too.',
+    copyU: (c, t, u) => `Rounded to doubles, the exact coefficients of ${c} in powers of t fit worse (residual sum of squares ${t}, against ${u} in powers of u): copy the form in powers of u (${c}_u in the code).`,
     copyText: 'Copy the formulas',
     copyRow: 'Copy as a spreadsheet row',
     copyNumpy: 'Copy as numpy code',
@@ -142,6 +155,7 @@ const pageTexts = {
     digitsHelp: 'Distances and the fit\'s quality are worked out exactly from the program\'s coefficients and shown to 15 digits.',
     copied: 'Copied.',
     copyFailed: 'Could not copy; select the formulas and copy them.',
+    copyNone: 'This format has no way to write an infinite or not-a-number value, so it cannot be copied.',
     residualHeading: 'Distance from each sample to the curve',
     residualNumber: 'No.',
     residualDistance: 'distance',
@@ -173,10 +187,16 @@ const pageTexts = {
 // What the page notices that the program cannot tell, by its code.
 const warningTexts = {
   'rows': {
-    ja: ['入力は、数値が3個ずつ6行に並んだ形です。2通りに読めます。プログラムは、最初の6個をx、次の6個をy、最後の6個をtとして読みました。表計算ソフトから貼り付けた表なら、1行が1点（x、y、t）です。下に両方の読み方を示します。',
-      '1行が1点のつもりなら、下のボタンで行を標本点として実行します。プログラムの読み方のとおりなら、何もする必要はありません。'],
-    en: ['The input is six lines of three numbers, which can be read two ways: the program read the first six numbers as x, the next six as y and the last six as t; as a spreadsheet\'s table, each line would be one sample (x, y, t). Both readings are shown below.',
-      'If each line is one sample, use the button below to run the lines as samples. If the program read it as you meant, there is nothing to do.'],
+    ja: ['入力は、数値が3個ずつ並んだ行の表で、2通りに読めます（見出しの行、単位の行、末尾の行、メモの列があることもあります）。プログラムは行の区切りを見ずに、最初の6個をx、次の6個をy、その次の6個をtとして読みました。表計算ソフトの表なら、1行が1点（x、y、t）です。6行のときは、下に両方の読み方を示します。',
+      '1行が1点で6行なら、下のボタンで行を標本点として実行します。6行でなければ、6点にします。見出し、単位、末尾の行やメモの列は、プログラムが読めないため取り除きます。プログラムの読み方のとおりなら、何もする必要はありません。'],
+    en: ['The input is a table of rows of three numbers (perhaps with a header, a units row, a footer line or a note column), which can be read two ways: the program read across the rows, the first six numbers as x, the next six as y and the six after them as t; as a spreadsheet\'s table, each row would be one sample (x, y, t). Where there are six rows, both readings are shown below.',
+      'If each row is one sample and there are six, use the button below to run the rows as samples; otherwise make it six samples. Remove headers, units, footers and notes, which the program cannot read. If the program read it as you meant, there is nothing to do.'],
+  },
+  'decimal-comma': {
+    ja: ['小数点にコンマ（,）を使った数値があります（例：1,5）。プログラムは小数点としてピリオド（.）だけを読むため、コンマの前までを数値として読み、そこで読むのをやめます。',
+      '小数点をピリオドにして保存し直します。表計算ソフトの表なら、小数点の記号をピリオドにする設定にしてから保存します。'],
+    en: ['A number is written with a decimal comma (such as 1,5): the program takes only a point as the decimal separator, so it reads the number up to the comma and stops reading there.',
+      'Write the decimal separator as a point and save again; from a spreadsheet, save with the point set as the decimal separator.'],
   },
   'utf16': {
     ja: ['ファイルはUTF-16（メモ帳の「UTF-16 LE」か「UTF-16 BE」、古いメモ帳では「Unicode」か「Unicode big endian」）で保存されています。プログラムはUTF-16を読めません。入力欄には正しく表示されますが、プログラムには読めない形で渡ります。',
@@ -210,4 +230,4 @@ const warningTexts = {
   },
 };
 
-if (typeof module !== 'undefined') module.exports = {pageTexts, warningTexts};
+export {pageTexts, warningTexts};
