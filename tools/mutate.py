@@ -72,30 +72,75 @@ BROWSERS = [("test", "web", "web_page.chromium"), ("test", "web", "web_page.fire
 PAGE_PROGRAM = [("test", "web", "web_run_node"), ("build", "test"),
                 ("test", "web", "builds_agree")]
 
+# The C++ that only the Windows build compiles (under #ifdef _WIN32): the
+# windows preset's build and tests, under wine, with the test tree's
+# harness.
+WINDOWS_PROGRAM = [("build", "windows"), ("test", "windows", "unit_tests"), ("build", "test"),
+                   ("test", "windows", "end_to_end.PinnedBytes"),
+                   ("test", "windows", "end_to_end.Program"),
+                   ("test", "windows", "builds_agree")]
+
 # Each source's checks, cheapest first: the first pattern that matches the
-# file's path applies.
+# file's path applies ("windows:" before the path of Windows-only code).
 CHECKS = [
+    ("windows:src/*", WINDOWS_PROGRAM),
     ("src/*", TEST_PROGRAM),
+    # The comparison sees most where the builds differ: the page's, then
+    # Windows'.
     ("tests/compare_builds.cpp",
      [("build", "test"), ("test", "test", "cpu_without_fma_agrees"),
-      ("test", "web", "builds_agree")]),
+      ("test", "web", "builds_agree"), ("test", "windows", "builds_agree")]),
     # texts.py checks the documents and makes the program's header.
     ("cmake/texts.py", [("test", "test", "documents")] + TEST_PROGRAM),
-    ("packaging/guide.py", [("test", "test", "guide_layout")]),
+    # guide.py lays out the zip's guide when the windows tree configures.
+    ("packaging/guide.py",
+     [("test", "test", "guide_layout"), ("build", "windows"),
+      ("test", "windows", "package.make"), ("test", "windows", "package.unpack"),
+      ("test", "windows", "package.texts")]),
+    ("cmake/deb-member-modes.py",
+     [("build", "package"), ("test", "package", "package.make"),
+      ("test", "package", "package.unpack"), ("test", "package", "package.metadata")]),
     ("web/run-node.js", [("test", "web", "web_lint")] + PAGE_PROGRAM),
     ("web/run.js", PAGE + PAGE_PROGRAM + BROWSERS),
     ("web/texts.js", PAGE + [("test", "web", "web_texts")] + BROWSERS),
     ("web/*.js", PAGE + BROWSERS),
 ]
 
-PRESETS = {"test": "test", "web": "web"}
+# Each tree's fixtures' set-up tests, run once when the tree is made.
+SET_UP = {"web": ["web_npm"], "windows": ["wine_prefix"]}
 
 
-def checks_for(path):
+def checks_for(path, platform=""):
     for pattern, steps in CHECKS:
-        if fnmatch.fnmatch(path, pattern):
+        if fnmatch.fnmatch(platform + path, pattern):
             return steps
     return None
+
+
+def windows_lines(text):
+    """The lines of C++ that only a Windows build compiles: those under
+    `#ifdef _WIN32` (or the #else of `#ifndef _WIN32`)."""
+    found, stack = set(), []
+    flip = {"win": "other", "other": "win", None: None}
+    for number, row in enumerate(text.splitlines(), 1):
+        m = re.match(r"\s*#\s*(ifdef|ifndef|if|elif|else|endif)\b(.*)", row)
+        if not m:
+            if "win" in stack:
+                found.add(number)
+            continue
+        word, rest = m.group(1), m.group(2)
+        on = "_WIN32" in rest and "!" not in rest
+        if word in ("ifdef", "if"):
+            stack.append("win" if on else None)
+        elif word == "ifndef":
+            stack.append("other" if "_WIN32" in rest else None)
+        elif word == "elif" and stack:
+            stack[-1] = "win" if on else None
+        elif word == "else" and stack:
+            stack[-1] = flip[stack[-1]]
+        elif word == "endif" and stack:
+            stack.pop()
+    return found
 
 
 # ---------------------------------------------------------------- changes
@@ -307,7 +352,7 @@ class Mutant:
     def __init__(self, path, line, kind, start, end, new):
         self.path, self.line, self.kind = path, line, kind
         self.start, self.end, self.new = start, end, new
-        self.before = self.after = ""
+        self.platform = ""  # "windows:" where only the Windows build compiles it
 
     def apply(self, text):
         return text[:self.start] + self.new + text[self.end:]
@@ -321,10 +366,10 @@ class Mutant:
         mutated = self.apply(text)
         after_end = mutated.find("\n", row_start)
         after_end = len(mutated) if after_end < 0 else after_end
-        after = mutated[row_start:after_end].strip() or "(removed)"
-        if self.kind == "removal" and "\n" in text[self.start:self.end]:
-            after = "(statement removed, to line " + str(
-                self.line + text.count("\n", self.start, self.end)) + ")"
+        after = mutated[row_start:after_end].strip()
+        if self.kind == "removal":
+            last = self.line + text.count("\n", self.start, self.end)
+            after = "(removed)" if last == self.line else f"(removed, to line {last})"
         return f"{self.path}:{self.line}: {before} → {after}"
 
 
@@ -651,6 +696,10 @@ def select(path, text, lines, per_line):
     for m in mutants_of(path, text):
         if m.line in lines and m.apply(text) != text:
             by_line[m.line].append(m)
+    windows = windows_lines(text) if path.endswith((".cpp", ".h")) else set()
+    for line in windows:
+        for m in by_line.get(line, []):
+            m.platform = "windows:"
     chosen = []
     for line in sorted(by_line):
         found = by_line[line]
@@ -731,12 +780,16 @@ class Tree:
         for name in trees:
             build = os.path.join(self.folder, "build", name)
             if not os.path.exists(os.path.join(build, "CMakeCache.txt")):
-                self.sh("cmake", "--preset", PRESETS[name])
+                self.sh("cmake", "--preset", name)
             self.sh("cmake", "--build", build)
+            stamp = os.path.join(build, "mutate-set-up")
+            if not os.path.exists(stamp):
+                for test in SET_UP.get(name, []):
+                    self.sh("ctest", "--test-dir", build, "-R", f"^{test}$", "-Q",
+                            "--no-tests=error")
+                open(stamp, "w").close()
         if "web" in trees:
             web = os.path.join(self.folder, "build", "web")
-            if not os.path.isdir(os.path.join(web, "npm", "node_modules")):
-                self.sh("ctest", "--test-dir", web, "-R", "^web_npm$", "-Q")
             commands = subprocess.run(["ninja", "-C", web, "-t", "commands", "page"], check=True,
                                       capture_output=True, text=True).stdout.splitlines()
             self.page_command = next(c for c in commands if "build_page.py" in c)
@@ -756,7 +809,7 @@ class Tree:
     def limit(self, step):
         if self.timeout:
             return self.timeout
-        return self.factor * self.baseline.get(step, 60) + 30
+        return self.factor * self.baseline.get(step, 60) + 10
 
     def measure(self, steps):
         """Runs each step on the unmutated tree: all must pass; their times
@@ -774,7 +827,7 @@ class Tree:
         with open(target, "w", encoding="utf-8", newline="") as f:
             f.write(mutant.apply(text))
         try:
-            for step in checks_for(mutant.path):
+            for step in checks_for(mutant.path, mutant.platform):
                 code, _ = self.step(step, self.limit(step))
                 if code == "timeout":
                     return name_of(step), "timed out"
@@ -853,7 +906,7 @@ def main():
     parser.add_argument("--only", metavar="GLOB", action="append",
                         help="mutate only files matching GLOB (repeatable)")
     parser.add_argument("--timeout", type=float,
-                        help="seconds a check may take (default: 3 times its unmutated time + 30)")
+                        help="seconds a check may take (default: 3 times its unmutated time + 10)")
     parser.add_argument("--scratch", help="folder of the scratch trees (default: under $TMPDIR, "
                         "one for each repository, kept for the next run)")
     parser.add_argument("-v", "--verbose", action="store_true", help="print every mutant's verdict")
@@ -880,7 +933,7 @@ def main():
         print("no mutants: no changed line in the mutated sources")
         return 0
 
-    steps = sorted({s for m in mutants for s in checks_for(m.path)}, key=name_of)
+    steps = sorted({s for m in mutants for s in checks_for(m.path, m.platform)}, key=name_of)
     trees_needed = sorted({s[1] for s in steps if s[0] in ("build", "test")} |
                           ({"web"} if any(s[0] == "page" for s in steps) else set()),
                           key=lambda t: t != "test")
@@ -926,7 +979,9 @@ def main():
             m = queue.take(k)
             if m is None:
                 return
+            began = time.monotonic()
             verdict = trees[k].check(m, texts[m.path])
+            took = time.monotonic() - began
             with out_lock:
                 done[0] += 1
                 if verdict is None:
@@ -935,8 +990,11 @@ def main():
                 else:
                     killed[verdict] += 1
                     if args.verbose:
-                        print(f"killed ({verdict[0]}, {verdict[1]}): {m.describe(texts[m.path])}",
-                              flush=True)
+                        print(f"killed ({verdict[0]}, {verdict[1]}, {took:.0f} s): "
+                              f"{m.describe(texts[m.path])}", flush=True)
+                if done[0] % 50 == 0:
+                    print(f"-- {done[0]} of {len(mutants)} done, "
+                          f"{time.monotonic() - started:.0f} s", flush=True)
 
     interrupted = False
     try:
