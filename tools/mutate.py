@@ -170,6 +170,11 @@ def change(repo, base, end):
     revs = [base] + ([end] if end else [])
     diff = git(repo, "diff", "-U0", "--no-color", "--no-ext-diff", *revs, *spec)
     lines = changed_lines(diff)
+    if not end:  # files not yet added are changed throughout
+        new = git(repo, "ls-files", "--others", "--exclude-standard", "-z", *spec).split("\0")
+        for path in filter(None, new):
+            with open(os.path.join(repo, path), encoding="utf-8", newline="") as f:
+                lines[path] = set(range(1, len(f.read().splitlines()) + 1))
     texts = {}
     for path in lines:
         if end:
@@ -658,6 +663,9 @@ def swaps(path, lang, toks, skip):
                 depth += 1
             elif u.kind == "op" and u.text in ")]}":
                 depth -= 1
+            elif depth == 0 and lang == "py" and u.text in ("for", "lambda"):
+                args = []  # a generator's or a lambda's commas are not the call's
+                break
             if depth < 0 or (depth == 0 and u.text == ","):
                 if start < j:
                     args.append((start, j - 1))
@@ -855,20 +863,19 @@ def scratch_default(repo):
 
 
 def overlay_of(repo, end):
-    """The working tree's changes against HEAD, file by file (None: deleted)."""
+    """The working tree's changes against HEAD, file by file (None: deleted),
+    new files not yet added among them."""
     if end:
         return {}
-    names = git(repo, "status", "--porcelain", "-z", "--untracked-files=all").split("\0")
+    tracked = git(repo, "diff", "--name-only", "--no-renames", "-z", "HEAD").split("\0")
+    new = git(repo, "ls-files", "--others", "--exclude-standard", "-z").split("\0")
     out = {}
-    for entry in names:
-        if len(entry) < 4:
-            continue
-        path = entry[3:]
+    for path in filter(None, tracked + new):
         full = os.path.join(repo, path)
         if os.path.isfile(full):
             with open(full, "rb") as f:
                 out[path] = f.read()
-        elif not os.path.exists(full):
+        else:
             out[path] = None
     return out
 
@@ -882,9 +889,12 @@ class Queue:
         size = -(-len(mutants) // n) if mutants else 0
         self.blocks = [collections.deque(mutants[k * size:(k + 1) * size]) for k in range(n)]
         self.lock = threading.Lock()
+        self.stopped = False  # interrupted: each tree ends with its mutant
 
     def take(self, k):
         with self.lock:
+            if self.stopped:
+                return None
             if self.blocks[k]:
                 return self.blocks[k].popleft()
             largest = max(self.blocks, key=len)
@@ -933,7 +943,11 @@ def main():
         print("no mutants: no changed line in the mutated sources")
         return 0
 
-    steps = sorted({s for m in mutants for s in checks_for(m.path, m.platform)}, key=name_of)
+    # Every step the mutants need, each after those it needs (a package is
+    # made before it is unpacked and read).
+    steps = []
+    for m in mutants:
+        steps += [s for s in checks_for(m.path, m.platform) if s not in steps]
     trees_needed = sorted({s[1] for s in steps if s[0] in ("build", "test")} |
                           ({"web"} if any(s[0] == "page" for s in steps) else set()),
                           key=lambda t: t != "test")
@@ -997,12 +1011,18 @@ def main():
                           f"{time.monotonic() - started:.0f} s", flush=True)
 
     interrupted = False
-    try:
-        with concurrent.futures.ThreadPoolExecutor(n) as pool:
-            for f in [pool.submit(work, k) for k in range(n)]:
-                f.result()
-    except KeyboardInterrupt:
-        interrupted = True
+    workers = [threading.Thread(target=work, args=(k,)) for k in range(n)]
+    for w in workers:
+        w.start()
+    for w in workers:
+        while w.is_alive():
+            try:
+                w.join()
+            except KeyboardInterrupt:
+                # The trees' checks run in sessions of their own: each ends
+                # its mutant and puts the source back.
+                interrupted = queue.stopped = True
+                print("interrupted: ending the mutants under way", flush=True)
     elapsed = time.monotonic() - started
     print()
     print("Survivors:")

@@ -83,6 +83,10 @@ class Operators(unittest.TestCase):
           "if x in ys and z:\n    pass"}),
         ("a.py", "total += f(a, b)\n", {"total -= f(a, b)", "total += f(b, a)", "pass"}),
         ("a.py", "x = 'a' % 1\n", {"x = 'a' % 2", "x = 'a' % 0"}),
+        # A generator's commas are not the call's.
+        ("a.py", 'f("".join(c for k, c in parts), 1)\n',
+         {'f(1, "".join(c for k, c in parts))', 'f("".join(c for k, c in parts), 2)',
+          'f("".join(c for k, c in parts), 0)', "pass"}),
     ]
 
     def test_mutants_of_one_line(self):
