@@ -106,6 +106,10 @@ CHECKS = [
     ("web/*.js", PAGE + BROWSERS),
 ]
 
+# A build's time-out, in seconds: no mutant makes a compiler hang, but a
+# busy machine can make a build slow.
+BUILD_TIME = 900
+
 # Each tree's fixtures' set-up tests, run once when the tree is made.
 SET_UP = {"web": ["web_npm"], "windows": ["wine_prefix"]}
 
@@ -815,9 +819,11 @@ class Tree:
                          "--no-tests=error"], timeout)
 
     def limit(self, step):
+        if step[0] == "build":
+            return BUILD_TIME  # its unmutated time is that of a build with nothing to do
         if self.timeout:
             return self.timeout
-        return self.factor * self.baseline.get(step, 60) + 10
+        return self.factor * self.baseline.get(step, 60) + 20
 
     def measure(self, steps):
         """Runs each step on the unmutated tree: all must pass; their times
@@ -916,7 +922,7 @@ def main():
     parser.add_argument("--only", metavar="GLOB", action="append",
                         help="mutate only files matching GLOB (repeatable)")
     parser.add_argument("--timeout", type=float,
-                        help="seconds a check may take (default: 3 times its unmutated time + 10)")
+                        help="seconds a test may take (default: 4 times its unmutated time + 20)")
     parser.add_argument("--scratch", help="folder of the scratch trees (default: under $TMPDIR, "
                         "one for each repository, kept for the next run)")
     parser.add_argument("-v", "--verbose", action="store_true", help="print every mutant's verdict")
@@ -962,7 +968,7 @@ def main():
     n = max(1, min(args.jobs, len(mutants)))
     commit = git(repo, "rev-parse", (args.end or "HEAD") + "^{commit}").strip()
     overlay = overlay_of(repo, args.end)
-    trees = [Tree(os.path.join(scratch, f"tree-{k}"), args.timeout, 3) for k in range(n)]
+    trees = [Tree(os.path.join(scratch, f"tree-{k}"), args.timeout, 4) for k in range(n)]
     print(f"{len(mutants)} mutants on {changed} changed lines; {n} scratch trees in {scratch}",
           flush=True)
 
