@@ -38,7 +38,6 @@ import io
 import os
 import random
 import re
-import shutil
 import signal
 import subprocess
 import sys
@@ -109,6 +108,12 @@ CHECKS = [
 # A build's time-out, in seconds: no mutant makes a compiler hang, but a
 # busy machine can make a build slow.
 BUILD_TIME = 900
+
+# A test's time-out: this many times its unmutated time, plus this many
+# seconds, for a machine whose load varies (a test's own waits are longer:
+# a mutant that hangs would hold its tree for them).
+TEST_TIME = 4
+TEST_SLACK = 20
 
 # Each tree's fixtures' set-up tests, run once when the tree is made.
 SET_UP = {"web": ["web_npm"], "windows": ["wine_prefix"]}
@@ -477,8 +482,8 @@ def mutants_of(path, text):
     skip = templates(toks) if lang == "cpp" else set()
     out = []
 
-    def add(kind, t, new, start=None, end=None, line=None):
-        out.append(Mutant(path, line or t.line, kind, t.start if start is None else start,
+    def add(kind, t, new, start=None, end=None):
+        out.append(Mutant(path, t.line, kind, t.start if start is None else start,
                           t.end if end is None else end, new))
 
     for i, t in enumerate(toks):
@@ -535,7 +540,7 @@ def mutants_of(path, text):
         elif t.kind == "id" and t.text in BOOLS:
             add("constant", t, BOOLS[t.text])
     out += removals(path, lang, text, toks)
-    out += swaps(path, lang, toks, skip)
+    out += swaps(path, lang, toks)
     return out
 
 
@@ -636,7 +641,7 @@ def py_removals(path, text, toks):
     return [m for m in out if m.new is not None]
 
 
-def swaps(path, lang, toks, skip):
+def swaps(path, lang, toks):
     """Two neighbouring arguments of a call swapped."""
     out = []
     match = brackets(toks)
@@ -675,17 +680,15 @@ def swaps(path, lang, toks, skip):
                     args.append((start, j - 1))
                 start = j + 1
         for (a0, a1), (b0, b1) in zip(args, args[1:]):
-            first = toks[a0].start, toks[a1].end
-            second = toks[b0].start, toks[b1].end
+            # Python's keyword and unpacked arguments, and a spread, keep
+            # their meaning wherever they stand.
             if any(toks[x].text in ("=", "*", "**") and lang == "py"
                    for x in (a0, b0, a0 + 1, b0 + 1) if x <= b1) or \
                     any(toks[x].text == "..." for x in (a0, b0)):
                 continue
-            out.append((first, second, toks[a0].line))
-    result = []
-    for (fs, fe), (ss, se), line in out:
-        result.append(Swap(path, line, fs, fe, ss, se))
-    return result
+            out.append(Swap(path, toks[a0].line, toks[a0].start, toks[a1].end,
+                            toks[b0].start, toks[b1].end))
+    return out
 
 
 class Swap(Mutant):
@@ -739,10 +742,9 @@ def select(path, text, lines, per_line):
 class Tree:
     """One scratch clone with its build trees; runs one mutant at a time."""
 
-    def __init__(self, folder, timeout, factor):
+    def __init__(self, folder, timeout):
         self.folder = folder
         self.timeout = timeout
-        self.factor = factor
         self.baseline = {}
         self.page_command = None
 
@@ -823,7 +825,7 @@ class Tree:
             return BUILD_TIME  # its unmutated time is that of a build with nothing to do
         if self.timeout:
             return self.timeout
-        return self.factor * self.baseline.get(step, 60) + 20
+        return TEST_TIME * self.baseline[step] + TEST_SLACK
 
     def measure(self, steps):
         """Runs each step on the unmutated tree: all must pass; their times
@@ -968,7 +970,7 @@ def main():
     n = max(1, min(args.jobs, len(mutants)))
     commit = git(repo, "rev-parse", (args.end or "HEAD") + "^{commit}").strip()
     overlay = overlay_of(repo, args.end)
-    trees = [Tree(os.path.join(scratch, f"tree-{k}"), args.timeout, 4) for k in range(n)]
+    trees = [Tree(os.path.join(scratch, f"tree-{k}"), args.timeout) for k in range(n)]
     print(f"{len(mutants)} mutants on {changed} changed lines; {n} scratch trees in {scratch}",
           flush=True)
 
