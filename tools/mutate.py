@@ -974,9 +974,12 @@ def main():
     print(f"{len(mutants)} mutants on {changed} changed lines; {n} scratch trees in {scratch}",
           flush=True)
 
+    built = []
+
     def prepare(tree):
         tree.sync(repo, commit, overlay)
         tree.prepare(trees_needed)
+        built.append(time.monotonic())
         tree.measure(steps)
 
     try:
@@ -988,11 +991,13 @@ def main():
               file=sys.stderr)
         return 2
     ready = time.monotonic()
-    print(f"trees ready in {ready - started:.0f} s", flush=True)
+    print(f"trees ready in {ready - started:.0f} s (built in {max(built) - started:.0f} s, "
+          f"then the checks run unmutated)", flush=True)
 
     queue = Queue(mutants, n)
     killed = collections.Counter()
     survivors = []
+    timed_out = []  # killed, but worth a look where the machine was busy
     out_lock = threading.Lock()
     done = [0]
 
@@ -1011,6 +1016,8 @@ def main():
                     print(f"survived: {m.describe(texts[m.path])}", flush=True)
                 else:
                     killed[verdict] += 1
+                    if verdict[1] == "timed out":
+                        timed_out.append((m, verdict[0]))
                     if args.verbose:
                         print(f"killed ({verdict[0]}, {verdict[1]}, {took:.0f} s): "
                               f"{m.describe(texts[m.path])}", flush=True)
@@ -1036,6 +1043,11 @@ def main():
     print("Survivors:")
     for m in sorted(survivors, key=lambda m: (m.path, m.line, m.start)):
         print(m.describe(texts[m.path]))
+    if timed_out:
+        print()
+        print("Timed out (counted as killed):")
+        for m, check in sorted(timed_out, key=lambda mc: (mc[0].path, mc[0].line, mc[0].start)):
+            print(f"{m.describe(texts[m.path])}  [{check}]")
     tried = done[0]
     print()
     print(f"{tried} mutants tried on {changed} changed lines, {sum(killed.values())} killed, "
