@@ -655,10 +655,13 @@ def swaps(path, lang, toks):
         while k >= 2 and toks[k - 1].text in (".", "->", "::", "?.") and toks[k - 2].kind == "id":
             k -= 2
         before = toks[k - 1] if k else None
+        # A declaration's or a definition's parameters, not a call's
+        # arguments: in C++ a name before the function's name is its type.
         if before is not None and (before.text in ("function", "def", "class") or
-                                   lang == "cpp" and (is_type(before) and before.text != ">"
-                                                      or before.text in ("*", "&", "~"))):
-            continue  # a definition's parameters, not a call's arguments
+                                   lang == "cpp" and (before.kind == "id" and
+                                                      before.text not in KEYWORDS or
+                                                      before.text in ("*", "&", "~", "::"))):
+            continue
         close = match.get(i)
         if close is None:
             continue

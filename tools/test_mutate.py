@@ -65,6 +65,7 @@ class Operators(unittest.TestCase):
          {"std::array<double, 7> v{};", "std::array<double, 5> v{};",
           "std::array<double, 0> v{};"}),
         ("a.cpp", 'const FILE *f = open(a, "r");\n', {'const FILE *f = open("r", a);'}),
+        ("a.cpp", "fit_doubt doubt(const double (&x)[n], const double (&y)[n]);\n", set()),
         ("a.cpp", "double two(double a, double b) { return a && !b; }\n",
          {"double two(double a, double b) { return a || !b; }",
           "double two(double a, double b) { return a && b; }"}),
