@@ -53,12 +53,13 @@ MUTATED = ["src/*.cpp", "src/*.h", "web/*.js", "cmake/*.py", "packaging/*.py",
            "tests/compare_builds.cpp"]
 NOT_MUTATED = ["packaging/test_*.py"]
 
-# A step of a check: ("build", tree) builds that tree; ("page",) remakes
-# the page of the web tree from its parts alone (its program is not
-# rebuilt: a script's mutant needs no emscripten); ("test", tree, name)
-# runs that CTest test of the tree, without its fixtures' set-up tests
-# (they are run once, when the tree is made).  A tree is a preset's
-# build folder.
+# A step of a check: ("build", tree) builds that tree; ("remove", tree,
+# path) removes a file that its build makes, so that it is made again;
+# ("page",) remakes the page of the web tree from its parts alone (its
+# program is not rebuilt: a script's mutant needs no emscripten);
+# ("test", tree, name) runs that CTest test of the tree, without its
+# fixtures' set-up tests (they are run once, when the tree is made).  A
+# tree is a preset's build folder.
 TEST_PROGRAM = [("build", "test"), ("test", "test", "unit_tests"),
                 ("test", "test", "end_to_end.PinnedBytes"),
                 ("test", "test", "end_to_end.Program"),
@@ -89,8 +90,10 @@ CHECKS = [
     ("tests/compare_builds.cpp",
      [("build", "test"), ("test", "test", "cpu_without_fma_agrees"),
       ("test", "web", "builds_agree"), ("test", "windows", "builds_agree")]),
-    # texts.py checks the documents and makes the program's header.
-    ("cmake/texts.py", [("test", "test", "documents")] + TEST_PROGRAM),
+    # texts.py checks the documents and makes the program's header, which
+    # is removed first: a mutant that writes none must not find the last.
+    ("cmake/texts.py", [("test", "test", "documents"),
+                        ("remove", "test", "generated/messages.h")] + TEST_PROGRAM),
     # guide.py lays out the zip's guide when the windows tree configures.
     ("packaging/guide.py",
      [("test", "test", "guide_layout"), ("build", "windows"),
@@ -816,6 +819,11 @@ class Tree:
         if kind == "build":
             return self.run(["cmake", "--build", os.path.join(self.folder, "build", step[1])],
                             timeout)
+        if kind == "remove":
+            target = os.path.join(self.folder, "build", step[1], step[2])
+            if os.path.exists(target):
+                os.remove(target)
+            return 0, 0.0
         if kind == "page":
             return self.run(["sh", "-c", self.page_command], timeout,
                             cwd=os.path.join(self.folder, "build", "web"))
@@ -863,6 +871,8 @@ def name_of(step):
         return "build_page.py"
     if step[0] == "build":
         return f"build ({step[1]})"
+    if step[0] == "remove":
+        return f"removing {step[2]} ({step[1]})"
     return f"{step[2]} ({step[1]})"
 
 
