@@ -38,7 +38,6 @@ import io
 import os
 import random
 import re
-import shutil
 import signal
 import subprocess
 import sys
@@ -54,13 +53,13 @@ MUTATED = ["src/*.cpp", "src/*.h", "web/*.js", "cmake/*.py", "packaging/*.py",
            "tests/compare_builds.cpp"]
 NOT_MUTATED = ["packaging/test_*.py"]
 
-# A step of a check: ("build", tree) builds that tree; ("page",) remakes
-# the page of the web tree from its modules alone, their bundle and then
-# the page (its program is not rebuilt: a script's mutant needs no
-# emscripten); ("test", tree, name)
-# runs that CTest test of the tree, without its fixtures' set-up tests
-# (they are run once, when the tree is made).  A tree is a preset's
-# build folder.
+# A step of a check: ("build", tree) builds that tree; ("remove", tree,
+# path) removes a file that its build makes, so that it is made again;
+# ("page",) remakes the page of the web tree from its modules alone, their
+# bundle and then the page (its program is not rebuilt: a script's mutant
+# needs no emscripten); ("test", tree, name) runs that CTest test of the
+# tree, without its fixtures' set-up tests (they are run once, when the
+# tree is made).  A tree is a preset's build folder.
 TEST_PROGRAM = [("build", "test"), ("test", "test", "unit_tests"),
                 ("test", "test", "end_to_end.PinnedBytes"),
                 ("test", "test", "end_to_end.Program"),
@@ -75,30 +74,87 @@ PURE = [("test", "web", "web_exact"), ("test", "web", "web_warnings"), ("test", 
 PAGE_PROGRAM = [("test", "web", "web_run_node"), ("build", "test"),
                 ("test", "web", "builds_agree")]
 
+# The C++ that only the Windows build compiles (under #ifdef _WIN32): the
+# windows preset's build and tests, under wine, with the test tree's
+# harness.
+WINDOWS_PROGRAM = [("build", "windows"), ("test", "windows", "unit_tests"), ("build", "test"),
+                   ("test", "windows", "end_to_end.PinnedBytes"),
+                   ("test", "windows", "end_to_end.Program"),
+                   ("test", "windows", "builds_agree")]
+
 # Each source's checks, cheapest first: the first pattern that matches the
-# file's path applies.
+# file's path applies ("windows:" before the path of Windows-only code).
 CHECKS = [
+    ("windows:src/*", WINDOWS_PROGRAM),
     ("src/*", TEST_PROGRAM),
+    # The comparison sees most where the builds differ: the page's, then
+    # Windows'.
     ("tests/compare_builds.cpp",
      [("build", "test"), ("test", "test", "cpu_without_fma_agrees"),
-      ("test", "web", "builds_agree")]),
-    # texts.py checks the documents and makes the program's header.
-    ("cmake/texts.py", [("test", "test", "documents")] + TEST_PROGRAM),
-    ("packaging/guide.py", [("test", "test", "guide_layout")]),
+      ("test", "web", "builds_agree"), ("test", "windows", "builds_agree")]),
+    # texts.py checks the documents and makes the program's header, which
+    # is removed first: a mutant that writes none must not find the last.
+    ("cmake/texts.py", [("test", "test", "documents"),
+                        ("remove", "test", "generated/messages.h")] + TEST_PROGRAM),
+    # guide.py lays out the zip's guide when the windows tree configures.
+    ("packaging/guide.py",
+     [("test", "test", "guide_layout"), ("build", "windows"),
+      ("test", "windows", "package.make"), ("test", "windows", "package.unpack"),
+      ("test", "windows", "package.texts")]),
+    ("cmake/deb-member-modes.py",
+     [("build", "package"), ("test", "package", "package.make"),
+      ("test", "package", "package.unpack"), ("test", "package", "package.metadata")]),
     ("web/run-node.js", [("test", "web", "web_lint")] + PAGE_PROGRAM),
     ("web/run.js", PAGE + PAGE_PROGRAM + BROWSERS),
     ("web/texts.js", PAGE + [("test", "web", "web_texts")] + BROWSERS),
     ("web/*.js", PAGE + PURE + BROWSERS),
 ]
 
-PRESETS = {"test": "test", "web": "web"}
+# A build's time-out, in seconds: no mutant makes a compiler hang, but a
+# busy machine can make a build slow.
+BUILD_TIME = 900
+
+# A test's time-out: this many times its unmutated time, plus this many
+# seconds, for a machine whose load varies (a test's own waits are longer:
+# a mutant that hangs would hold its tree for them).
+TEST_TIME = 4
+TEST_SLACK = 20
+
+# Each tree's fixtures' set-up tests, run once when the tree is made.
+SET_UP = {"web": ["web_npm"], "windows": ["wine_prefix"]}
 
 
-def checks_for(path):
+def checks_for(path, platform=""):
     for pattern, steps in CHECKS:
-        if fnmatch.fnmatch(path, pattern):
+        if fnmatch.fnmatch(platform + path, pattern):
             return steps
     return None
+
+
+def windows_lines(text):
+    """The lines of C++ that only a Windows build compiles: those under
+    `#ifdef _WIN32` (or the #else of `#ifndef _WIN32`)."""
+    found, stack = set(), []
+    flip = {"win": "other", "other": "win", None: None}
+    for number, row in enumerate(text.splitlines(), 1):
+        m = re.match(r"\s*#\s*(ifdef|ifndef|if|elif|else|endif)\b(.*)", row)
+        if not m:
+            if "win" in stack:
+                found.add(number)
+            continue
+        word, rest = m.group(1), m.group(2)
+        on = "_WIN32" in rest and "!" not in rest
+        if word in ("ifdef", "if"):
+            stack.append("win" if on else None)
+        elif word == "ifndef":
+            stack.append("other" if "_WIN32" in rest else None)
+        elif word == "elif" and stack:
+            stack[-1] = "win" if on else None
+        elif word == "else" and stack:
+            stack[-1] = flip[stack[-1]]
+        elif word == "endif" and stack:
+            stack.pop()
+    return found
 
 
 # ---------------------------------------------------------------- changes
@@ -128,6 +184,11 @@ def change(repo, base, end):
     revs = [base] + ([end] if end else [])
     diff = git(repo, "diff", "-U0", "--no-color", "--no-ext-diff", *revs, *spec)
     lines = changed_lines(diff)
+    if not end:  # files not yet added are changed throughout
+        new = git(repo, "ls-files", "--others", "--exclude-standard", "-z", *spec).split("\0")
+        for path in filter(None, new):
+            with open(os.path.join(repo, path), encoding="utf-8", newline="") as f:
+                lines[path] = set(range(1, len(f.read().splitlines()) + 1))
     texts = {}
     for path in lines:
         if end:
@@ -310,7 +371,7 @@ class Mutant:
     def __init__(self, path, line, kind, start, end, new):
         self.path, self.line, self.kind = path, line, kind
         self.start, self.end, self.new = start, end, new
-        self.before = self.after = ""
+        self.platform = ""  # "windows:" where only the Windows build compiles it
 
     def apply(self, text):
         return text[:self.start] + self.new + text[self.end:]
@@ -324,10 +385,10 @@ class Mutant:
         mutated = self.apply(text)
         after_end = mutated.find("\n", row_start)
         after_end = len(mutated) if after_end < 0 else after_end
-        after = mutated[row_start:after_end].strip() or "(removed)"
-        if self.kind == "removal" and "\n" in text[self.start:self.end]:
-            after = "(statement removed, to line " + str(
-                self.line + text.count("\n", self.start, self.end)) + ")"
+        after = mutated[row_start:after_end].strip()
+        if self.kind == "removal":
+            last = self.line + text.count("\n", self.start, self.end)
+            after = "(removed)" if last == self.line else f"(removed, to line {last})"
         return f"{self.path}:{self.line}: {before} → {after}"
 
 
@@ -426,8 +487,8 @@ def mutants_of(path, text):
     skip = templates(toks) if lang == "cpp" else set()
     out = []
 
-    def add(kind, t, new, start=None, end=None, line=None):
-        out.append(Mutant(path, line or t.line, kind, t.start if start is None else start,
+    def add(kind, t, new, start=None, end=None):
+        out.append(Mutant(path, t.line, kind, t.start if start is None else start,
                           t.end if end is None else end, new))
 
     for i, t in enumerate(toks):
@@ -484,7 +545,7 @@ def mutants_of(path, text):
         elif t.kind == "id" and t.text in BOOLS:
             add("constant", t, BOOLS[t.text])
     out += removals(path, lang, text, toks)
-    out += swaps(path, lang, toks, skip)
+    out += swaps(path, lang, toks)
     return out
 
 
@@ -585,7 +646,7 @@ def py_removals(path, text, toks):
     return [m for m in out if m.new is not None]
 
 
-def swaps(path, lang, toks, skip):
+def swaps(path, lang, toks):
     """Two neighbouring arguments of a call swapped."""
     out = []
     match = brackets(toks)
@@ -599,10 +660,13 @@ def swaps(path, lang, toks, skip):
         while k >= 2 and toks[k - 1].text in (".", "->", "::", "?.") and toks[k - 2].kind == "id":
             k -= 2
         before = toks[k - 1] if k else None
+        # A declaration's or a definition's parameters, not a call's
+        # arguments: in C++ a name before the function's name is its type.
         if before is not None and (before.text in ("function", "def", "class") or
-                                   lang == "cpp" and (is_type(before) and before.text != ">"
-                                                      or before.text in ("*", "&", "~"))):
-            continue  # a definition's parameters, not a call's arguments
+                                   lang == "cpp" and (before.kind == "id" and
+                                                      before.text not in KEYWORDS or
+                                                      before.text in ("*", "&", "~", "::"))):
+            continue
         close = match.get(i)
         if close is None:
             continue
@@ -616,22 +680,23 @@ def swaps(path, lang, toks, skip):
                 depth += 1
             elif u.kind == "op" and u.text in ")]}":
                 depth -= 1
+            elif depth == 0 and lang == "py" and u.text in ("for", "lambda"):
+                args = []  # a generator's or a lambda's commas are not the call's
+                break
             if depth < 0 or (depth == 0 and u.text == ","):
                 if start < j:
                     args.append((start, j - 1))
                 start = j + 1
         for (a0, a1), (b0, b1) in zip(args, args[1:]):
-            first = toks[a0].start, toks[a1].end
-            second = toks[b0].start, toks[b1].end
+            # Python's keyword and unpacked arguments, and a spread, keep
+            # their meaning wherever they stand.
             if any(toks[x].text in ("=", "*", "**") and lang == "py"
                    for x in (a0, b0, a0 + 1, b0 + 1) if x <= b1) or \
                     any(toks[x].text == "..." for x in (a0, b0)):
                 continue
-            out.append((first, second, toks[a0].line))
-    result = []
-    for (fs, fe), (ss, se), line in out:
-        result.append(Swap(path, line, fs, fe, ss, se))
-    return result
+            out.append(Swap(path, toks[a0].line, toks[a0].start, toks[a1].end,
+                            toks[b0].start, toks[b1].end))
+    return out
 
 
 class Swap(Mutant):
@@ -654,6 +719,10 @@ def select(path, text, lines, per_line):
     for m in mutants_of(path, text):
         if m.line in lines and m.apply(text) != text:
             by_line[m.line].append(m)
+    windows = windows_lines(text) if path.endswith((".cpp", ".h")) else set()
+    for line in windows:
+        for m in by_line.get(line, []):
+            m.platform = "windows:"
     chosen = []
     for line in sorted(by_line):
         found = by_line[line]
@@ -681,10 +750,9 @@ def select(path, text, lines, per_line):
 class Tree:
     """One scratch clone with its build trees; runs one mutant at a time."""
 
-    def __init__(self, folder, timeout, factor):
+    def __init__(self, folder, timeout):
         self.folder = folder
         self.timeout = timeout
-        self.factor = factor
         self.baseline = {}
         self.page_command = None
 
@@ -734,8 +802,14 @@ class Tree:
         for name in trees:
             build = os.path.join(self.folder, "build", name)
             if not os.path.exists(os.path.join(build, "CMakeCache.txt")):
-                self.sh("cmake", "--preset", PRESETS[name])
+                self.sh("cmake", "--preset", name)
             self.sh("cmake", "--build", build)
+            stamp = os.path.join(build, "mutate-set-up")
+            if not os.path.exists(stamp):
+                for test in SET_UP.get(name, []):
+                    self.sh("ctest", "--test-dir", build, "-R", f"^{test}$", "-Q",
+                            "--no-tests=error")
+                open(stamp, "w").close()
         if "web" in trees:
             web = os.path.join(self.folder, "build", "web")
             commands = subprocess.run(["ninja", "-C", web, "-t", "commands", "page"], check=True,
@@ -748,6 +822,11 @@ class Tree:
         if kind == "build":
             return self.run(["cmake", "--build", os.path.join(self.folder, "build", step[1])],
                             timeout)
+        if kind == "remove":
+            target = os.path.join(self.folder, "build", step[1], step[2])
+            if os.path.exists(target):
+                os.remove(target)
+            return 0, 0.0
         if kind == "page":
             return self.run(["sh", "-c", self.page_command], timeout,
                             cwd=os.path.join(self.folder, "build", "web"))
@@ -756,9 +835,11 @@ class Tree:
                          "--no-tests=error"], timeout)
 
     def limit(self, step):
+        if step[0] == "build":
+            return BUILD_TIME  # its unmutated time is that of a build with nothing to do
         if self.timeout:
             return self.timeout
-        return self.factor * self.baseline.get(step, 60) + 30
+        return TEST_TIME * self.baseline[step] + TEST_SLACK
 
     def measure(self, steps):
         """Runs each step on the unmutated tree: all must pass; their times
@@ -776,7 +857,7 @@ class Tree:
         with open(target, "w", encoding="utf-8", newline="") as f:
             f.write(mutant.apply(text))
         try:
-            for step in checks_for(mutant.path):
+            for step in checks_for(mutant.path, mutant.platform):
                 code, _ = self.step(step, self.limit(step))
                 if code == "timeout":
                     return name_of(step), "timed out"
@@ -793,6 +874,8 @@ def name_of(step):
         return "build_page.py"
     if step[0] == "build":
         return f"build ({step[1]})"
+    if step[0] == "remove":
+        return f"removing {step[2]} ({step[1]})"
     return f"{step[2]} ({step[1]})"
 
 
@@ -804,20 +887,19 @@ def scratch_default(repo):
 
 
 def overlay_of(repo, end):
-    """The working tree's changes against HEAD, file by file (None: deleted)."""
+    """The working tree's changes against HEAD, file by file (None: deleted),
+    new files not yet added among them."""
     if end:
         return {}
-    names = git(repo, "status", "--porcelain", "-z", "--untracked-files=all").split("\0")
+    tracked = git(repo, "diff", "--name-only", "--no-renames", "-z", "HEAD").split("\0")
+    new = git(repo, "ls-files", "--others", "--exclude-standard", "-z").split("\0")
     out = {}
-    for entry in names:
-        if len(entry) < 4:
-            continue
-        path = entry[3:]
+    for path in filter(None, tracked + new):
         full = os.path.join(repo, path)
         if os.path.isfile(full):
             with open(full, "rb") as f:
                 out[path] = f.read()
-        elif not os.path.exists(full):
+        else:
             out[path] = None
     return out
 
@@ -831,9 +913,12 @@ class Queue:
         size = -(-len(mutants) // n) if mutants else 0
         self.blocks = [collections.deque(mutants[k * size:(k + 1) * size]) for k in range(n)]
         self.lock = threading.Lock()
+        self.stopped = False  # interrupted: each tree ends with its mutant
 
     def take(self, k):
         with self.lock:
+            if self.stopped:
+                return None
             if self.blocks[k]:
                 return self.blocks[k].popleft()
             largest = max(self.blocks, key=len)
@@ -855,7 +940,7 @@ def main():
     parser.add_argument("--only", metavar="GLOB", action="append",
                         help="mutate only files matching GLOB (repeatable)")
     parser.add_argument("--timeout", type=float,
-                        help="seconds a check may take (default: 3 times its unmutated time + 30)")
+                        help="seconds a test may take (default: 4 times its unmutated time + 20)")
     parser.add_argument("--scratch", help="folder of the scratch trees (default: under $TMPDIR, "
                         "one for each repository, kept for the next run)")
     parser.add_argument("-v", "--verbose", action="store_true", help="print every mutant's verdict")
@@ -882,7 +967,11 @@ def main():
         print("no mutants: no changed line in the mutated sources")
         return 0
 
-    steps = sorted({s for m in mutants for s in checks_for(m.path)}, key=name_of)
+    # Every step the mutants need, each after those it needs (a package is
+    # made before it is unpacked and read).
+    steps = []
+    for m in mutants:
+        steps += [s for s in checks_for(m.path, m.platform) if s not in steps]
     trees_needed = sorted({s[1] for s in steps if s[0] in ("build", "test")} |
                           ({"web"} if any(s[0] == "page" for s in steps) else set()),
                           key=lambda t: t != "test")
@@ -897,13 +986,16 @@ def main():
     n = max(1, min(args.jobs, len(mutants)))
     commit = git(repo, "rev-parse", (args.end or "HEAD") + "^{commit}").strip()
     overlay = overlay_of(repo, args.end)
-    trees = [Tree(os.path.join(scratch, f"tree-{k}"), args.timeout, 3) for k in range(n)]
+    trees = [Tree(os.path.join(scratch, f"tree-{k}"), args.timeout) for k in range(n)]
     print(f"{len(mutants)} mutants on {changed} changed lines; {n} scratch trees in {scratch}",
           flush=True)
+
+    built = []
 
     def prepare(tree):
         tree.sync(repo, commit, overlay)
         tree.prepare(trees_needed)
+        built.append(time.monotonic())
         tree.measure(steps)
 
     try:
@@ -915,11 +1007,13 @@ def main():
               file=sys.stderr)
         return 2
     ready = time.monotonic()
-    print(f"trees ready in {ready - started:.0f} s", flush=True)
+    print(f"trees ready in {ready - started:.0f} s (built in {max(built) - started:.0f} s, "
+          f"then the checks run unmutated)", flush=True)
 
     queue = Queue(mutants, n)
     killed = collections.Counter()
     survivors = []
+    timed_out = []  # killed, but worth a look where the machine was busy
     out_lock = threading.Lock()
     done = [0]
 
@@ -928,7 +1022,9 @@ def main():
             m = queue.take(k)
             if m is None:
                 return
+            began = time.monotonic()
             verdict = trees[k].check(m, texts[m.path])
+            took = time.monotonic() - began
             with out_lock:
                 done[0] += 1
                 if verdict is None:
@@ -936,22 +1032,38 @@ def main():
                     print(f"survived: {m.describe(texts[m.path])}", flush=True)
                 else:
                     killed[verdict] += 1
+                    if verdict[1] == "timed out":
+                        timed_out.append((m, verdict[0]))
                     if args.verbose:
-                        print(f"killed ({verdict[0]}, {verdict[1]}): {m.describe(texts[m.path])}",
-                              flush=True)
+                        print(f"killed ({verdict[0]}, {verdict[1]}, {took:.0f} s): "
+                              f"{m.describe(texts[m.path])}", flush=True)
+                if done[0] % 50 == 0:
+                    print(f"-- {done[0]} of {len(mutants)} done, "
+                          f"{time.monotonic() - started:.0f} s", flush=True)
 
     interrupted = False
-    try:
-        with concurrent.futures.ThreadPoolExecutor(n) as pool:
-            for f in [pool.submit(work, k) for k in range(n)]:
-                f.result()
-    except KeyboardInterrupt:
-        interrupted = True
+    workers = [threading.Thread(target=work, args=(k,)) for k in range(n)]
+    for w in workers:
+        w.start()
+    for w in workers:
+        while w.is_alive():
+            try:
+                w.join()
+            except KeyboardInterrupt:
+                # The trees' checks run in sessions of their own: each ends
+                # its mutant and puts the source back.
+                interrupted = queue.stopped = True
+                print("interrupted: ending the mutants under way", flush=True)
     elapsed = time.monotonic() - started
     print()
     print("Survivors:")
     for m in sorted(survivors, key=lambda m: (m.path, m.line, m.start)):
         print(m.describe(texts[m.path]))
+    if timed_out:
+        print()
+        print("Timed out (counted as killed):")
+        for m, check in sorted(timed_out, key=lambda mc: (mc[0].path, mc[0].line, mc[0].start)):
+            print(f"{m.describe(texts[m.path])}  [{check}]")
     tried = done[0]
     print()
     print(f"{tried} mutants tried on {changed} changed lines, {sum(killed.values())} killed, "
