@@ -1141,6 +1141,16 @@ describe(`the page in ${engine}`, () => {
     await page.click('#equal');
   });
 
+  it('draws the plot again at once when equal scales are ticked', async () => {
+    await typeAndRun('0 1 2 3 4 5\n0 100 150 180 200 210\n0 0.2 0.4 0.6 0.8 1\n');
+    const curve = () => page.$eval('#plot polyline.curve', (e) => e.getAttribute('points'));
+    const unequal = await curve();
+    await page.click('#equal');
+    assert.notEqual(await curve(), unequal, 'equal scales');
+    await page.click('#equal');
+    assert.equal(await curve(), unequal, 'unequal again');
+  });
+
   it('fits a phone\'s width: a tall enough plot, labels inside, nothing over the legend', async () => {
     await page.setViewport({width: 360, height: 800});
     try {
