@@ -1291,6 +1291,7 @@ describe(`the page in ${engine}`, () => {
       assert.deepEqual(await page.$eval('#language', (e) => [e.lang, e.textContent]), ['ja', '日本語']);
       assert.match(await text('#messages'), /What to do: /);
       assert.match(await text('#status'), /Exit status 1/);
+      assert.match(await text('#file-note'), /^The text above/);
       assert.equal(await page.$eval('#messages code', (e) => e.lang), 'ja');
       assert.equal(await page.$eval('#report', (e) => e.lang), 'ja');
     } finally {
