@@ -804,7 +804,7 @@ describe(`the page in ${engine}`, () => {
     }
     await waitFor(() => window.cubicfitPending === 0);
     assert.equal(await page.$eval('#data', (e) => e.value), '4 5 6');
-    assert.match(await text('#file-note'), /入力欄の文字/);
+    assert.match(await text('#file-note'), /入力欄の文字をUTF-8で/, 'the text is the input now');
     // The run shown before the file was chosen stays; the file's never came.
     assert.equal(await text('#status'), '終了コード0：正常に終了しました。');
     await awaitRun(() => page.click('#run'));
@@ -970,9 +970,11 @@ describe(`the page in ${engine}`, () => {
     const copied = async (button) => {
       await page.evaluate(() => {
         window.copied = [];
+        document.getElementById('copy-note').textContent = '';
       });
       await page.click(button);
-      await waitFor(() => window.copied.length > 0);
+      await waitFor(() => window.copied.length > 0 && document.getElementById('copy-note').textContent !== '');
+      assert.equal(await text('#copy-note'), 'コピーしました。', button);
       return page.evaluate(() => window.copied[0]);
     };
     const {x, y} = r.coefficients;
