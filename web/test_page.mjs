@@ -811,7 +811,7 @@ describe(`the page in ${engine}`, () => {
     }
     await waitFor(() => window.cubicfitPending === 0);
     assert.equal(await page.$eval('#data', (e) => e.value), '4 5 6');
-    assert.match(await text('#file-note'), /入力欄の文字/);
+    assert.match(await text('#file-note'), /入力欄の文字をUTF-8で/, 'the text is the input now');
     // The run shown before the file was chosen stays; the file's never came.
     assert.equal(await text('#status'), '終了コード0：正常に終了しました。');
     await awaitRun(() => page.click('#run'));
@@ -977,9 +977,11 @@ describe(`the page in ${engine}`, () => {
     const copied = async (button) => {
       await page.evaluate(() => {
         window.copied = [];
+        document.getElementById('copy-note').textContent = '';
       });
       await page.click(button);
-      await waitFor(() => window.copied.length > 0);
+      await waitFor(() => window.copied.length > 0 && document.getElementById('copy-note').textContent !== '');
+      assert.equal(await text('#copy-note'), 'コピーしました。', button);
       return page.evaluate(() => window.copied[0]);
     };
     const {x, y} = r.coefficients;
@@ -1148,6 +1150,16 @@ describe(`the page in ${engine}`, () => {
     await page.click('#equal');
   });
 
+  it('draws the plot again at once when equal scales are ticked', async () => {
+    await typeAndRun('0 1 2 3 4 5\n0 100 150 180 200 210\n0 0.2 0.4 0.6 0.8 1\n');
+    const curve = () => page.$eval('#plot polyline.curve', (e) => e.getAttribute('points'));
+    const unequal = await curve();
+    await page.click('#equal');
+    assert.notEqual(await curve(), unequal, 'equal scales');
+    await page.click('#equal');
+    assert.equal(await curve(), unequal, 'unequal again');
+  });
+
   it('fits a phone\'s width: a tall enough plot, labels inside, nothing over the legend', async () => {
     await page.setViewport({width: 360, height: 800});
     try {
@@ -1288,6 +1300,7 @@ describe(`the page in ${engine}`, () => {
       assert.deepEqual(await page.$eval('#language', (e) => [e.lang, e.textContent]), ['ja', '日本語']);
       assert.match(await text('#messages'), /What to do: /);
       assert.match(await text('#status'), /Exit status 1/);
+      assert.match(await text('#file-note'), /^The text above/);
       assert.equal(await page.$eval('#messages code', (e) => e.lang), 'ja');
       assert.equal(await page.$eval('#report', (e) => e.lang), 'ja');
     } finally {
