@@ -120,8 +120,9 @@ BUILD_TIME = 900
 TEST_TIME = 4
 TEST_SLACK = 20
 
-# Each tree's fixtures' set-up tests, run once when the tree is made.
-SET_UP = {"web": ["web_npm"], "windows": ["wine_prefix"]}
+# Each tree's fixtures' set-up tests, run once when the tree is made (the
+# web tree's npm packages come with its build).
+SET_UP = {"windows": ["wine_prefix"]}
 
 
 def checks_for(path, platform=""):
