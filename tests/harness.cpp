@@ -371,19 +371,9 @@ Started::~Started() {
   if (!ended_ && pid_ > 0) stop(SIGKILL);
 }
 
-bool Started::waits_for_lock(unsigned long inode) {
-  // A waiter's line reads "N: -> FLOCK  ADVISORY  WRITE PID MAJ:MIN:INODE
-  // 0 EOF"; under an emulator the pid is the emulator's, which is pid_.
-  const std::string mine = " " + std::to_string(pid_) + " ";
-  const std::string file = ":" + std::to_string(inode) + " ";
+bool Started::waits_until(const std::function<bool()> &holds) {
   while (true) {
-    std::ifstream locks("/proc/locks");
-    for (std::string line; std::getline(locks, line);) {
-      if (line.find("->") != std::string::npos &&
-          line.find(mine) != std::string::npos &&
-          line.find(file) != std::string::npos)
-        return true;
-    }
+    if (holds()) return true;
     int wstatus = 0;
     if (waitpid(pid_, &wstatus, WNOHANG) == pid_) {
       ended_ = true;
@@ -395,19 +385,26 @@ bool Started::waits_for_lock(unsigned long inode) {
   }
 }
 
+bool Started::waits_for_lock(unsigned long inode) {
+  // A waiter's line reads "N: -> FLOCK  ADVISORY  WRITE PID MAJ:MIN:INODE
+  // 0 EOF"; under an emulator the pid is the emulator's, which is pid_.
+  const std::string mine = " " + std::to_string(pid_) + " ";
+  const std::string file = ":" + std::to_string(inode) + " ";
+  return waits_until([&] {
+    std::ifstream locks("/proc/locks");
+    for (std::string line; std::getline(locks, line);) {
+      if (line.find("->") != std::string::npos &&
+          line.find(mine) != std::string::npos &&
+          line.find(file) != std::string::npos)
+        return true;
+    }
+    return false;
+  });
+}
+
 bool Started::waits_in(const std::string &where) {
   const std::string wchan = "/proc/" + std::to_string(pid_) + "/wchan";
-  while (true) {
-    if (file_text(wchan) == where) return true;
-    int wstatus = 0;
-    if (waitpid(pid_, &wstatus, WNOHANG) == pid_) {
-      ended_ = true;
-      status_ = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
-      return false;
-    }
-    // Polls the state, every millisecond, until one of the two holds.
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
+  return waits_until([&] { return file_text(wchan) == where; });
 }
 
 void Started::stop(int signal) {

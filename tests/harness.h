@@ -29,6 +29,7 @@
 #define CUBICFIT_TEST_HARNESS_H
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -158,6 +159,8 @@ class Started {
   int wait();
 
  private:
+  // True once `holds` does; false when the run has ended first.
+  bool waits_until(const std::function<bool()> &holds);
   int pid_;
   int status_ = -1;
   bool ended_ = false;
