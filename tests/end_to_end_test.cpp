@@ -1061,7 +1061,7 @@ TEST(Program, WriteLostInsideTheBufferIsAFailure) {
   }
 }
 
-// Six equal t.  Where the powers of t are exact in binary (1, 0.5), every
+// Six equal t.  Where the powers of t are exact in binary (1, 0.5, 2), every
 // sum of the normal matrix is 6 t^k exactly, so the first elimination
 // step leaves the second pivot exactly zero and the third 0/0: one
 // warning per fit and nan everywhere.  Where they are not (0.3), rounding
@@ -1079,6 +1079,7 @@ TEST(Program, SixEqualTWarnAndStillFinish) {
   const EqualTCase cases[] = {
       {"1", " 1.00", 2, 2, true},
       {"0.5", " 0.50", 2, 2, true},
+      {"2", " 2.00", 2, 2, true},
       {"0.3", " 0.30", 3, 4, false},
   };
   for (const EqualTCase &k : cases) {
