@@ -67,6 +67,13 @@ const ReadCase read_cases[] = {
      true,
      " 0.10\t 0.25\t  inf\t -inf\t  nan\t250.00\t\n",
      ""},
+    // 1.8e308 lies just past the largest double, 1.797...e308.
+    {"numbers too large for a double are infinities",
+     "1e999 -1e999 1.8e308 -1.8e308 2 0",
+     {inf, -inf, inf, -inf, 2, 0},
+     true,
+     "  inf\t -inf\t  inf\t -inf\t 2.00\t 0.00\t\n",
+     ""},
     {"stops after the sixth number",
      "1 2 3 4 5 6 7 junk",
      {1, 2, 3, 4, 5, 6},
