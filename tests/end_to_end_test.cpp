@@ -1061,7 +1061,26 @@ TEST(Program, WriteLostInsideTheBufferIsAFailure) {
   }
 }
 
-// Six equal t.  Where the powers of t are exact in binary (1, 0.5), every
+// A number too large for a double is read as infinity: the run goes on,
+// echoes it as inf, says that a printed number may be wrong, and fits y
+// as ever.
+TEST(Program, NumberTooLargeForADoubleIsInfinity) {
+  Scratch s;
+  s.write(input_name, "1e999" + cubic_input.substr(1));
+  const Result r = s.run();
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, imprecise_line());
+  const std::string report = s.read(report_name).value_or("");
+  const std::string echoes =
+      echo("  inf\t 0.79\t 0.62\t 0.25\t-0.50\t-2.00\t\n", y_echo, t_echo);
+  EXPECT_EQ(report.substr(0, echoes.size()), echoes);
+  const std::string y_line = host_text(
+      formula_label() + " 2.00 x^3 - 12.25 x^2 +  0.50 x^1 + 150.00 x^0 \n");
+  ASSERT_GE(report.size(), y_line.size());
+  EXPECT_EQ(report.substr(report.size() - y_line.size()), y_line);
+}
+
+// Six equal t.  Where the powers of t are exact in binary (1, 0.5, 2), every
 // sum of the normal matrix is 6 t^k exactly, so the first elimination
 // step leaves the second pivot exactly zero and the third 0/0: one
 // warning per fit and nan everywhere.  Where they are not (0.3), rounding
@@ -1079,6 +1098,7 @@ TEST(Program, SixEqualTWarnAndStillFinish) {
   const EqualTCase cases[] = {
       {"1", " 1.00", 2, 2, true},
       {"0.5", " 0.50", 2, 2, true},
+      {"2", " 2.00", 2, 2, true},
       {"0.3", " 0.30", 3, 4, false},
   };
   for (const EqualTCase &k : cases) {

@@ -5,7 +5,9 @@
 // any change to that order of operations fails here.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -226,6 +228,72 @@ TEST(PinnedBytes, AccuracyTablesOfTheManualsHold) {
     EXPECT_EQ(manual_accuracy_rows(table), rows)
         << table.document
         << ": the Accuracy table and this test must list the same rows";
+  }
+}
+
+// The lines of a text, each with its line end.
+std::vector<std::string> lines_of(const std::string &text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line + "\n");
+  return lines;
+}
+
+// The code blocks of a document, each the text between its fences: ``` in
+// Markdown, .EX and .EE in the manual page, whose \- is a plain minus.
+std::vector<std::string> code_blocks(const std::string &document,
+                                     const std::string &open,
+                                     const std::string &close) {
+  std::vector<std::string> blocks;
+  std::optional<std::string> block;
+  for (std::string line : lines_of(source_file(document))) {
+    line.pop_back();
+    if (!block && line.rfind(open, 0) == 0) {
+      block.emplace();
+    } else if (block && line == close) {
+      blocks.push_back(*block);
+      block.reset();
+    } else if (block) {
+      for (size_t at; (at = line.find("\\-")) != std::string::npos;)
+        line.erase(at, 1);
+      *block += line + "\n";
+    }
+  }
+  return blocks;
+}
+
+// The manuals show the bundled example as the pinned run above has it: its
+// data; the READMEs the whole report, in UTF-8, and the shape file's first
+// three and last two lines; the manual page the report's x(t) line, without
+// its final blank.
+TEST(PinnedBytes, ManualsShowTheExampleRun) {
+  const std::string data = source_file("examples/korvanel.dat");
+  const std::string report =
+      source_file("tests/runs/example/output_curve.utf8");
+  const std::vector<std::string> shape =
+      lines_of(source_file("tests/runs/example/output_shape.dat"));
+  ASSERT_EQ(shape.size(), static_cast<size_t>(n_points));
+  const std::string excerpt = shape[0] + shape[1] + shape[2] + "...\n" +
+                              shape[n_points - 2] + shape[n_points - 1];
+  const std::string x_line = lines_of(report).at(6);
+  const std::string formula = x_line.substr(0, x_line.size() - 2) + "\n";
+  struct Shown {
+    const char *document, *open, *close;
+    std::vector<std::string> blocks;
+  };
+  const Shown manuals[] = {
+      {"README.md", "```", "```", {data, report, excerpt}},
+      {"README.ja.md", "```", "```", {data, report, excerpt}},
+      {"cubicfit.1", ".EX", ".EE", {data, formula}},
+  };
+  for (const Shown &m : manuals) {
+    SCOPED_TRACE(m.document);
+    const std::vector<std::string> blocks =
+        code_blocks(m.document, m.open, m.close);
+    for (const std::string &shown : m.blocks)
+      EXPECT_NE(std::find(blocks.begin(), blocks.end(), shown), blocks.end())
+          << "no code block holds\n"
+          << shown;
   }
 }
 

@@ -42,6 +42,17 @@ const ReadCase read_cases[] = {
      true,
      "-1.00\t 0.20\t100.00\t-123.46\t100.00\t 7.12\t\n",
      ""},
+    // Where a field widens: the doubles nearest 99.995 and -9.9951 lie past
+    // the boundary of the second decimal (99.99500000000000454...,
+    // -9.99510000000000076...) and round to six characters; those nearest
+    // 99.994999 and -9.995 lie short of it (99.99499900000000707...,
+    // -9.99499999999999921...) and keep five.
+    {"values on either side of a wider field",
+     "99.995 99.994999 -9.9951 -9.995 -10 100",
+     {99.995, 99.994999, -9.9951, -9.995, -10, 100},
+     true,
+     "100.00\t99.99\t-10.00\t-9.99\t-10.00\t100.00\t\n",
+     ""},
     // Binary fractions that end in 5 at the third decimal: a runtime that
     // rounds ties away from zero writes 0.13 and -7.63.
     {"exact ties round to even",
@@ -55,6 +66,13 @@ const ReadCase read_cases[] = {
      {0.1, 0.25, inf, -inf, nan, 250},
      true,
      " 0.10\t 0.25\t  inf\t -inf\t  nan\t250.00\t\n",
+     ""},
+    // 1.8e308 lies just past the largest double, 1.797...e308.
+    {"numbers too large for a double are infinities",
+     "1e999 -1e999 1.8e308 -1.8e308 2 0",
+     {inf, -inf, inf, -inf, 2, 0},
+     true,
+     "  inf\t -inf\t  inf\t -inf\t 2.00\t 0.00\t\n",
      ""},
     {"stops after the sixth number",
      "1 2 3 4 5 6 7 junk",

@@ -100,6 +100,18 @@ const SolveCase solve_cases[] = {
      {1, 3},
      1,
      {}},
+    // The most a solve of the normal equations can warn: once at each of
+    // its first three steps.
+    {"three pivots below 2^-50: three warnings, the fourth pivot untested",
+     4,
+     {{below_threshold, 0, 0, 0},
+      {0, below_threshold, 0, 0},
+      {0, 0, below_threshold, 0},
+      {0, 0, 0, 1e-300}},
+     {below_threshold, below_threshold, below_threshold, 3e-300},
+     {1, 1, 1, 3},
+     3,
+     {}},
     {"last pivot is never tested: tiny",
      2,
      {{1, 0}, {0, 1e-300}},
