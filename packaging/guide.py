@@ -10,23 +10,26 @@ Notepad reads right) and Windows line ends, no line wider than 80 columns
 it without scrolling sideways.  Headings are underlined or marked with ■,
 each table row becomes a block of "heading：cell" lines under its first
 cell marked with ●, list items start with ・, and code blocks are
-indented with their tabs expanded.  Powers that Notepad's fonts lack (t⁰,
-2⁻⁵⁰) are written in words (tの0乗, 2の−50乗).  Pictures and the link to
-the English README are left out.
+indented with their tabs expanded.  Plain text has no superscripts, so
+the guide writes none: a power of a variable as the report writes its
+powers (t³ as t^3), a power of a number in words (2⁻⁵⁰ as 2の−50乗).
+Pictures and the link to the English README are left out.
 
 Lines break only between pieces that must stay whole: a code span (set
 apart from the prose by blanks, or put in 「」 where it starts with a
 blank, which would run into the guide's own, or holds a run of blanks),
 a quoted name or a menu path
-(「…」→「…」), a product with its version (Windows 11), a range (t = 20～25),
+(「…」→「…」), a product with its version (Windows 11), the copyright
+notice, a range (t = 20～25, t^0～t^6),
 a number with its unit (64 KiB, 16進数), a word (a run of ASCII, katakana
 and kanji: cubicfit, エクスプローラー, コマンド プロンプト, 最小2乗法,
 終了コード), or one other Japanese character; a mark that may not start a
 line (、。」）…) or end one (「（…) is glued to its neighbour, so that the
 rules of JIS X 4051 hold for whole pieces.  A piece wider than a line is
 cut after its last 。 that fits, else its last 、, else its last blank.  A
-paragraph's last line is never one or two characters, nor one with the
-marks that close it (ん）。): pieces move down to it from the line before.  layout_faults checks the made guide against
+paragraph's last line is never fewer than three characters besides the
+marks that close it (す。, ます。, せん）。): pieces move down to it from the
+line before.  layout_faults checks the made guide against
 those rules and the README; the guide is not written when it finds a
 fault.
 """
@@ -47,8 +50,9 @@ CLOSING = "、。，．）」』】〕：；？！"
 
 def short(text):
     """Whether a line's text is too short to stand as a paragraph's last:
-    one or two characters, or one with the marks that close it (ん）。)."""
-    return len(text) < 3 or len(text.rstrip(CLOSING)) < 2
+    fewer than three characters besides the marks that close it (ます。,
+    せん）。)."""
+    return len(text.rstrip(CLOSING)) < 3
 
 
 def columns(text):
@@ -62,20 +66,27 @@ def columns(text):
     return width
 
 
-# Superscripts that Notepad's fonts have (Latin-1's ¹ ² ³), and those they
-# lack, which are written in words.
+# The superscripts of the README's powers, and the characters they stand for.
 SUPERSCRIPTS = "⁰¹²³⁴⁵⁶⁷⁸⁹⁻"
 PLAIN = str.maketrans(SUPERSCRIPTS, "0123456789−")
 
 
 def powers(text):
-    """Each power whose superscript Notepad cannot show, in words."""
-    def words(m):
-        exponent = m.group(2)
-        if all(ch in "¹²³" for ch in exponent):
-            return m.group(0)
-        return f"{m.group(1)}の{exponent.translate(PLAIN)}乗"
-    return re.sub(f"([0-9A-Za-z]+)([{SUPERSCRIPTS}]+)", words, text)
+    """Each power without its superscript: a variable's as the report
+    writes its powers (t³, R² as t^3, R^2), a number's in words (2⁻⁵⁰ as
+    2の−50乗)."""
+    def plain(m):
+        base, exponent = m.group(1), m.group(2).translate(PLAIN)
+        if base[-1].isdigit():
+            return f"{base}の{exponent}乗"
+        return f"{base}^{exponent}"
+    return re.sub(f"([0-9A-Za-z]+)([{SUPERSCRIPTS}]+)", plain, text)
+
+
+def superscript(ch):
+    """Whether a character is a superscript, of the README's powers or any
+    other."""
+    return unicodedata.decomposition(ch).startswith("<super>")
 
 
 # Where a line may not break: multi-word product names, and a product's
@@ -85,12 +96,15 @@ VERSIONED = re.compile(r"(?<![A-Za-z])([A-Za-z][A-Za-z+]*) (\d+(?:\.\d+)*)(?![0-
 # A number and its unit, as one piece: 64 KiB, 100ミリ秒, 16進数, 第6位,
 # 20桁目, 2か所, 2通り, 2の−50乗.
 UNITS = ("ミリ秒|秒|進数|個目|個|桁目|桁|行目|行|列目|列|回|種類|文字|乗|番目|位|"
-         "年|月|日|時間|分|倍|つ|段|点|件|か所|通り|KiB|MiB|KB|MB|GB|ms")
+         "年|月|日|時間|分|倍|つ|段|点|件|か所|通り|KiB|MiB|GiB|KB|MB|GB|ms")
 NUMBER = re.compile(rf"[0-9A-Za-z]+の−?[0-9]+乗|第?[0-9]+(?:[.,][0-9]+)*(?: ?(?:{UNITS}))")
 # A quoted name, or a menu path of them: 「ファイル」→「名前を付けて保存」.
 QUOTED = re.compile(r"「[^「」]*」(?:→「[^「」]*」)*")
-# A range of numbers, with the variable it is of: t = 20～25, 0.05～1.05.
-RANGE = re.compile(r"(?:[A-Za-z] = )?[-−]?[0-9][0-9.]*～[-−]?[0-9][0-9.]*")
+# A range of numbers, with the variable it is of: t = 20～25, 0.05～1.05,
+# and one of powers: t^0～t^6.
+RANGE = re.compile(r"(?:[A-Za-z] = |[A-Za-z]\^)?[-−]?[0-9][0-9.]*～(?:[A-Za-z]\^)?[-−]?[0-9][0-9.]*")
+# The copyright notice, which ends the README.
+NOTICE = re.compile(r"Copyright(?: [!-~]+)+")
 KATAKANA = "ァ-ヺー"
 KANJI = "一-龯々〆ヶ"
 # Windows terms, as ../shared/docs-ja.md names them, which a line never cuts.
@@ -128,6 +142,7 @@ def protect(text):
     text = re.sub(r"(?<![A-Za-z])([A-Za-z]) = (?=[-−0-9(])", rf"\1{KEEP}={KEEP}", text)
     for name in PRODUCTS:
         text = text.replace(name, name.replace(" ", KEEP))
+    text = NOTICE.sub(lambda m: m.group(0).replace(" ", KEEP), text)
     text = VERSIONED.sub(lambda m: m.group(1) + KEEP + m.group(2), text)
     return NUMBER.sub(lambda m: m.group(0).replace(" ", KEEP), text)
 
@@ -244,14 +259,14 @@ def bracketed(code):
     return code.startswith(" ") or "  " in code
 
 
-def inline_apart(text):
+def inline_apart(text, brackets=False):
     """inline(text) with a blank between each code span and the prose
     around it, except beside a blank, a bracket or a full-width mark, and
-    a code span that bracketed() names in 「」."""
+    a code span that bracketed() names in 「」, or every one if brackets."""
     parts = inline(text)
     out = []
     for k, (kind, chunk) in enumerate(parts):
-        if kind == "code" and bracketed(chunk):
+        if kind == "code" and (brackets or bracketed(chunk)):
             out.append((kind, f"「{chunk}」"))
         elif kind == "code":
             before = out[-1][1][-1:] if out and out[-1][1] else ""
@@ -273,16 +288,25 @@ def text_of(parts):
 
 def table(rows):
     """A table as blocks: its first cell as an entry, marked apart from the
-    headings, then each other cell after its column's heading."""
+    headings, its lines hanging under its text, then each other cell after
+    its column's heading.  A column that sets one cell's code in 「」 sets
+    all its code so, that its values look alike."""
     cells = [[c.strip() for c in row.strip().strip("|").split("|")] for row in rows]
     head, body = [text_of(inline_apart(c)) for c in cells[0]], cells[2:]
+    brackets = [any(bracketed(code) for row in body for code in CODE.findall(row[k]))
+                for k in range(len(head))]
     out = []
     for row in body:
-        out += wrap(inline_apart(row[0]), "● ", "  ")
-        for name, cell in zip(head[1:], row[1:]):
-            out += wrap([("prose", f"{name}：")] + inline_apart(cell), "  ", "    ")
+        out += wrap(inline_apart(row[0], brackets[0]), "● ", "   ")
+        for name, cell, both in zip(head[1:], row[1:], brackets[1:]):
+            out += wrap([("prose", f"{name}：")] + inline_apart(cell, both), "  ", "    ")
         out.append("")
     return out
+
+
+def code_line(line):
+    """A line of a code block as the guide shows it."""
+    return ("  " + line.expandtabs(TAB)).rstrip()
 
 
 def convert(markdown, version):
@@ -297,7 +321,7 @@ def convert(markdown, version):
         if line.startswith("```"):
             i += 1
             while not lines[i].startswith("```"):
-                out.append(("  " + lines[i].expandtabs(TAB)).rstrip())
+                out.append(code_line(lines[i]))
                 i += 1
             out.append("")
         elif line.startswith("|"):
@@ -338,29 +362,42 @@ def convert(markdown, version):
 # spans, quoted names and menu paths, products with their versions, ranges,
 # numbers with their units, katakana words and the Windows terms.
 CODE = re.compile(r"`([^`]+)`")
-WHOLE = [CODE, QUOTED, re.compile(r"Windows \d+|gnuplot \d+"), RANGE,
-         re.compile(r"\d+ (?:KiB|MB)|\d+(?:ミリ秒|進数|桁目|か所|通り)"),
+WHOLE = [CODE, QUOTED, re.compile(r"(?:Windows|gnuplot) \d+(?:\.\d+)*"), RANGE, NOTICE,
+         re.compile(r"\d+ (?:KiB|MiB|GiB|KB|MB|GB)|\d+(?:ミリ秒|進数|桁目|か所|通り)"),
          re.compile(f"[{KATAKANA}]+(?: [{KATAKANA}]+)*"), re.compile("|".join(TERMS))]
 # Kana and kanji, the list mark ・ aside.
 JAPANESE = re.compile(r"[\u3041-\u309f\u30a0-\u30fa\u30fc-\u30ff\u4e00-\u9fff]")
 
 
-def prose_lines(markdown):
-    """The README's lines outside code blocks."""
+def readme_lines(markdown, code=False):
+    """The README's lines outside code blocks, or with code those inside."""
     inside = False
     for line in markdown.splitlines():
         if line.startswith("```"):
             inside = not inside
-        elif not inside:
+        elif inside == code:
             yield line
+
+
+def cut_across(piece, breaks):
+    """Whether the piece runs across one of the breaks (pairs of lines),
+    the break taking the place of a blank of its own or of none."""
+    for above, below in breaks:
+        above, below = above.strip(" "), below.strip(" ")
+        # Searched from where it can no longer end on the line above, the
+        # piece crosses the break if it starts before it.
+        start = max(0, len(above) - len(piece) + 1)
+        if any(0 <= (above + joint + below).find(piece, start) < len(above) for joint in ("", " ")):
+            return True
+    return False
 
 
 def layout_faults(markdown, version, guide):
     """What in the guide breaks its layout's rules, as a list of sentences:
-    a line wider than Notepad or holding a tab or a superscript that its
-    fonts lack; a line that starts or ends with a character Japanese does
-    not let start or end one (a list's ・ aside); a paragraph's last line of
-    one or two characters, or one and its closing marks; a blank beside a full-width bracket; a piece of
+    a line wider than Notepad or holding a tab or a superscript; a line
+    that starts or ends with a character Japanese does not let start or
+    end one (a list's ・ aside); a paragraph's last line of fewer than three
+    characters besides its closing marks; a blank beside a full-width bracket; a piece of
     the README that must stay whole cut across lines, or a long message cut
     inside a sentence; code of three characters or more run into the
     Japanese prose, and code that starts with a blank or holds a run of
@@ -370,7 +407,7 @@ def layout_faults(markdown, version, guide):
     lines = guide.splitlines()
     for above, line in zip([""] + lines, lines):
         if above.strip() and short(line.strip()) and JAPANESE.search(line):
-            faults.append(f"a last line of one or two characters: {line}")
+            faults.append(f"a short last line: {line}")
         if re.search(f"[）」] (?={JAPANESE.pattern})|(?<={JAPANESE.pattern}) [（「]", line):
             faults.append(f"a blank beside a full-width bracket: {line}")
     if "\n\n\n" in markdown:
@@ -382,14 +419,18 @@ def layout_faults(markdown, version, guide):
             faults.append(f"wider than {WIDTH} columns: {line}")
         if "\t" in line:
             faults.append(f"a tab: {line}")
-        if set(line) & set("⁰⁴⁵⁶⁷⁸⁹⁻"):
-            faults.append(f"a superscript Notepad's fonts lack: {line}")
+        if any(superscript(ch) for ch in line):
+            faults.append(f"a superscript: {line}")
         if body and body[0] in NO_START and not body.startswith("・"):
             faults.append(f"starts with {body[0]}: {line}")
         if line and line[-1] in NO_END:
             faults.append(f"ends with {line[-1]}: {line}")
-    joined = "".join(line.strip(" ") for line in lines)
-    readme = list(prose_lines(markdown.replace("<バージョン>", version)))
+    markdown = markdown.replace("<バージョン>", version)
+    readme = list(readme_lines(markdown))
+    # Where the guide broke the README's lines: not between two lines of a
+    # code block, which are the README's own.
+    block = {code_line(line) for line in readme_lines(markdown, code=True)}
+    breaks = [(above, below) for above, below in zip(lines, lines[1:]) if not {above, below} <= block]
     # Words the README writes both as code and in the prose (cubicfit)
     # cannot tell where the code went.
     prose = CODE.sub(" ", "\n".join(readme))
@@ -399,7 +440,7 @@ def layout_faults(markdown, version, guide):
                 piece = m.group(1) if pattern.groups else m.group(0)
                 if columns(piece) > WIDTH - 8 or piece.strip() != piece:
                     continue
-                if sum(line.count(piece) for line in lines) < joined.count(piece):
+                if cut_across(piece, breaks):
                     faults.append(f"cut across lines: {piece}")
         for m in CODE.finditer(source):
             piece = m.group(1)
