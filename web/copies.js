@@ -15,8 +15,12 @@
 //                            report writes what has none (nan, inf, -inf,
 //                            -0).
 //   formula(name, c)         the page's formula line of one cubic: c0 + c1 t
-//                            + c2 t^2 + c3 t^3, a negative coefficient (-0
-//                            too) after the first as "- |c|".
+//                            + c2 t^2 + c3 t^3, each term's sign the one
+//                            the report's formula line gives it: c3 its
+//                            own (-0 "- 0", a NaN none: "+ nan"); c0, c1
+//                            and c2 "+ |c|" only where c > 0, else "- |c|"
+//                            (zero of either sign and NaN too), so c0
+//                            leads as "-|c0|" unless c0 > 0.
 'use strict';
 
 function spelt(v) {
@@ -26,11 +30,11 @@ function spelt(v) {
 }
 
 function formula(name, c) {
-  let text = `${name}(t) = ${spelt(c[0])}`;
+  const positive = (v, k) => (k === 3 ? !(v < 0 || Object.is(v, -0)) : v > 0);
+  let text = `${name}(t) = ${positive(c[0], 0) ? '' : '-'}${spelt(Math.abs(c[0]))}`;
   ['t', 't^2', 't^3'].forEach((power, k) => {
     const v = c[k + 1];
-    const negative = v < 0 || Object.is(v, -0);
-    text += ` ${negative ? '-' : '+'} ${spelt(negative ? -v : v)}*${power}`;
+    text += ` ${positive(v, k + 1) ? '+' : '-'} ${spelt(Math.abs(v))}*${power}`;
   });
   return text;
 }

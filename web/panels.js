@@ -301,7 +301,9 @@ function plotWidth() {
 // samples' span of t, from the exact cubics in powers of u: in double
 // arithmetic, good to far below a pixel wherever t lies.  A plot is drawn
 // only where the shape file's points, and so both coordinates' samples,
-// are finite: then both exact fits are unique, or neither.
+// are finite: then both exact fits are unique, or neither.  The u form's
+// coefficients can still pass the largest double (two t a denormal apart),
+// and a point without both coordinates is left out.
 function exactCurve(r) {
   if (!r.inU) return [];
   const [xs, ys] = [alongU(r.inU.x.u, exactSegments), alongU(r.inU.y.u, exactSegments)];

@@ -17,17 +17,32 @@ const lines = (...list) => list.join('\n') + '\n';
 // The exact fit in powers of u = (t - 2000)/5, over t from 1995 to 2005.
 const inU = {m: 2000, h: 5, lo: 1995, hi: 2005, x: {u: [1, 2, -3, 0.25]}, y: {u: [-0.5, 0, 1e-20, 3]}};
 
+// The plain text's signs are the report's: its formula line writes c3
+// with the number's own sign and each lower term "- |c|" unless c > 0, as
+// the program's lines quoted with each case show.
 const cases = [
-  // x all 0 at the example's t: the program's x3 is -0.
+  // x all 0 at the example's t: the program's x3 is -0, the rest 0;
+  // its report: "-0.00 x^3 -  0.00 x^2 -  0.00 x^1 -  0.00 x^0".
   ['a zero and a -0 coefficient', {x: [0, 0, 0, -0], y}, null, {
-    text: lines('x(t) = 0 + 0*t + 0*t^2 - 0*t^3', yLines.text),
+    text: lines('x(t) = -0 - 0*t - 0*t^2 - 0*t^3', yLines.text),
     row: lines('0\t0\t0\t-0\t0.5\t-1.5\t2\t0.25'),
     numpy: lines('import numpy as np', 'x = np.polynomial.Polynomial([0, 0, 0, -0.0])', yLines.numpy),
     octave: lines('x = @(t) polyval([-0 0 0 0], t);', yLines.octave),
     gnuplot: lines('x(t) = 0.0 + 0.0*t + 0.0*t**2 + -0.0*t**3', yLines.gnuplot),
     sheet: lines('=0+(0)*A1+(0)*A1^2+(-0)*A1^3', yLines.sheet)}],
+  // x all 0 at t = 0, 1, ..., 5: the program's x1 is -0, the rest 0; its
+  // report: " 0.00 x^3 -  0.00 x^2 -  0.00 x^1 -  0.00 x^0".  The code
+  // copies keep each double as it is.
+  ['a -0 below the leading coefficient', {x: [0, -0, 0, 0], y}, null, {
+    text: lines('x(t) = -0 - 0*t - 0*t^2 + 0*t^3', yLines.text),
+    row: lines('0\t-0\t0\t0\t0.5\t-1.5\t2\t0.25'),
+    numpy: lines('import numpy as np', 'x = np.polynomial.Polynomial([0, -0.0, 0, 0])', yLines.numpy),
+    octave: lines('x = @(t) polyval([0 0 -0 0], t);', yLines.octave),
+    gnuplot: lines('x(t) = 0.0 + -0.0*t + 0.0*t**2 + 0.0*t**3', yLines.gnuplot),
+    sheet: lines('=0+(-0)*A1+(0)*A1^2+(0)*A1^3', yLines.sheet)}],
+  // The report: " 1.00 x^3 -   inf x^2 +   inf x^1 -   nan x^0".
   ['values not finite', {x: [NaN, Infinity, -Infinity, 1], y}, null, {
-    text: lines('x(t) = nan + inf*t - inf*t^2 + 1*t^3', yLines.text),
+    text: lines('x(t) = -nan + inf*t - inf*t^2 + 1*t^3', yLines.text),
     row: lines('nan\tinf\t-inf\t1\t0.5\t-1.5\t2\t0.25'),
     numpy: lines('import numpy as np', 'x = np.polynomial.Polynomial([np.nan, np.inf, -np.inf, 1])', yLines.numpy),
     octave: lines('x = @(t) polyval([1 -Inf Inf NaN], t);', yLines.octave),
@@ -68,11 +83,13 @@ describe('the copies', () => {
       [1e21, '1e+21'], [5e-324, '5e-324'], [-1.5, '-1.5']]) {
       assert.equal(spelt(v), want, String(v));
     }
-    assert.equal(formula('y', [-0, -1.5, 0, NaN]), 'y(t) = -0 - 1.5*t + 0*t^2 + nan*t^3');
+    // The report: "  nan x^3 -  0.00 x^2 -  1.50 x^1 -  0.00 x^0".
+    assert.equal(formula('y', [-0, -1.5, 0, NaN]), 'y(t) = -0 - 1.5*t - 0*t^2 + nan*t^3');
   });
 
   it('are code that gnuplot and Python take as they are, with the values worked by hand', () => {
-    const [, c, u] = cases[2];
+    const byName = (name) => cases.find(([n]) => n === name);
+    const [, c, u] = byName('the exact fit in powers of u beside the program\'s');
     // At t = 2001: x = 1 - 4002 + 12012003 - 32048024004 = -32036016002;
     // u = 0.2, x_u = 1 + 0.4 - 0.12 + 0.002 = 1.282.  In integers, gnuplot
     // would take u as 0, and x_u as 1.
@@ -80,7 +97,7 @@ describe('the copies', () => {
       encoding: 'utf8'}).trim().split(/\s+/);
     assert.deepEqual(gnuplot(copyOf('gnuplot', c, u), 'print x(2001), x_u(2001), y_u(2000)').map(Number),
         [-32036016002, 1.282, -0.5]);
-    const [, cn] = cases[1];
+    const [, cn] = byName('values not finite');
     assert.deepEqual(gnuplot(copyOf('gnuplot', cn, {...u, x: {u: [-Infinity, 0, 0, 0]}}), 'print x(0), x_u(1)'),
         ['NaN', '-inf.0']);
     const numpy = [

@@ -584,6 +584,23 @@ describe(`the page in ${engine}`, () => {
     assert.equal(await page.$('#exact'), null);
     assert.match(await text('#curve'), /正確な係数はありません/);
     assert.equal(await page.$('#plot polyline.exact-curve'), null);
+    // Four distinct t, two of them 0 and 5e-324, where x is 0 and 1: the
+    // exact cubic rises by 1 over 5e-324, a slope past the largest double,
+    // so x's coefficients in powers of u are infinite and no point of the
+    // exact curve has a number for x.  To the program's sums the two t are
+    // one; its curve is finite.  The plot draws that curve alone, every
+    // coordinate a number.
+    await typeAndRun('0 0 0 1 0.5 0.5\n-0.7 -0.7 0 5e-324 0.9 0.9\n-0.7 -0.7 0 5e-324 0.9 0.9\n');
+    assert.ok((await page.$$eval('#exact-u tbody tr[data-coefficient^="x"]', (list) =>
+      list.map((row) => row.cells[1].textContent))).every((v) => /^-?Infinity$/.test(v)));
+    const plotted = await page.$eval('#plot svg', (svg) => ({
+      exact: svg.querySelector('polyline.exact-curve') !== null,
+      curve: svg.querySelector('polyline.curve').getAttribute('points').split(/[ ,]/).map(Number),
+      dots: [...svg.querySelectorAll('circle.sample')].flatMap((c) => [c.getAttribute('cx'), c.getAttribute('cy')]).map(Number),
+    }));
+    assert.equal(plotted.exact, false);
+    assert.equal(plotted.curve.length, 42);
+    assert.ok([...plotted.curve, ...plotted.dots].every(Number.isFinite), JSON.stringify(plotted));
     await typeAndRun(example.toString('ascii'));
   });
 
@@ -1015,22 +1032,36 @@ describe(`the page in ${engine}`, () => {
     }).join('\n') + '\n');
     assert.equal(await copied('#copy-sheet'), [[x, 'A1'], [y, 'A1'], [ux, '((A1-(0.5))/(0.5))'], [uy, '((A1-(0.5))/(0.5))']]
         .map(([c, w]) => `=${c[0]}+(${c[1]})*${w}+(${c[2]})*${w}^2+(${c[3]})*${w}^3`).join('\n') + '\n');
-    // x all 0 at the example's t: the program's x3 is -0, its other x
-    // coefficients 0, in every copy and the formula line with their signs.
-    await typeAndRun('0 0 0 0 0 0\n0 1.6 2.1 1.9 2.3 3.4\n0 0.2 0.4 0.6 0.8 1\n');
-    assert.match(await text('#curve pre'), /^x\(t\) = 0 \+ 0\*t \+ 0\*t\^2 - 0\*t\^3\n/);
+    // Zeros of either sign, x's alone: in the formula line and the plain
+    // text with the signs the report gives them (a lower term "- |c|"
+    // unless c > 0), in the code copies and the row as the doubles are.
     const firstLine = async (button) => (await copied(button)).split('\n').find((line) => /^=|x[ (=]/.test(line));
-    for (const [button, line] of [['#copy-text', 'x(t) = 0 + 0*t + 0*t^2 - 0*t^3'], ['#copy-row', '0\t0\t0\t-0'],
-      ['#copy-numpy', 'x = np.polynomial.Polynomial([0, 0, 0, -0.0])'], ['#copy-octave', 'x = @(t) polyval([-0 0 0 0], t);'],
-      ['#copy-gnuplot', 'x(t) = 0.0 + 0.0*t + 0.0*t**2 + -0.0*t**3'], ['#copy-sheet', '=0+(0)*A1+(0)*A1^2+(-0)*A1^3']]) {
-      const got = button === '#copy-row' ? (await copied(button)).split('\t').slice(0, 4).join('\t') : await firstLine(button);
-      assert.equal(got, line, button);
+    for (const [data, want] of [
+      // x all 0 at the example's t: the program's x3 is -0, the rest 0.
+      ['0 0 0 0 0 0\n0 1.6 2.1 1.9 2.3 3.4\n0 0.2 0.4 0.6 0.8 1\n', {text: 'x(t) = -0 - 0*t - 0*t^2 - 0*t^3',
+        row: '0\t0\t0\t-0', numpy: 'x = np.polynomial.Polynomial([0, 0, 0, -0.0])',
+        octave: 'x = @(t) polyval([-0 0 0 0], t);', gnuplot: 'x(t) = 0.0 + 0.0*t + 0.0*t**2 + -0.0*t**3',
+        sheet: '=0+(0)*A1+(0)*A1^2+(-0)*A1^3'}],
+      // x all 0 at t = 0, 1, ..., 5: x1 is -0, the rest 0.
+      ['0 0 0 0 0 0\n0 1.6 2.1 1.9 2.3 3.4\n0 1 2 3 4 5\n', {text: 'x(t) = -0 - 0*t - 0*t^2 + 0*t^3',
+        row: '0\t-0\t0\t0', numpy: 'x = np.polynomial.Polynomial([0, -0.0, 0, 0])',
+        octave: 'x = @(t) polyval([0 0 -0 0], t);', gnuplot: 'x(t) = 0.0 + -0.0*t + 0.0*t**2 + 0.0*t**3',
+        sheet: '=0+(-0)*A1+(0)*A1^2+(0)*A1^3'}],
+    ]) {
+      await typeAndRun(data);
+      assert.equal((await text('#curve pre')).split('\n')[0], want.text, data);
+      for (const [format, line] of Object.entries(want)) {
+        const button = `#copy-${format}`;
+        const got = format === 'row' ? (await copied(button)).split('\t').slice(0, 4).join('\t') : await firstLine(button);
+        assert.equal(got, line, `${data}: ${button}`);
+      }
     }
     // Not a number: each tool's own name for it, the report's in the plain
     // text; a spreadsheet has none, and the page says so.
     await typeAndRun('1 2 3 4 5 6\n6 5 4 3 2 1\n1 1 1 1 1 1\n');
     assert.equal(await copied('#copy-row'), Array(8).fill('nan').join('\t') + '\n');
-    assert.match(await copied('#copy-text'), /^x\(t\) = nan \+ nan\*t/);
+    assert.match(await copied('#copy-text'), /^x\(t\) = -nan - nan\*t - nan\*t\^2 \+ nan\*t\^3$/m);
+    assert.match(await text('#plot'), /（output_shape\.datがないか/);
     assert.match(await copied('#copy-numpy'), /Polynomial\(\[np\.nan, np\.nan, np\.nan, np\.nan\]\)/);
     assert.match(await copied('#copy-octave'), /polyval\(\[NaN NaN NaN NaN\], t\)/);
     assert.match(await copied('#copy-gnuplot'), /^x\(t\) = NaN \+ NaN\*t \+ NaN\*t\*\*2 \+ NaN\*t\*\*3$/m);
@@ -1041,6 +1072,35 @@ describe(`the page in ${engine}`, () => {
     await waitFor(() => document.getElementById('copy-note').textContent !== '');
     assert.equal(await text('#copy-note'), 'この形式には無限大や非数（nan）を書く方法がないため、コピーできません。');
     assert.deepEqual(await page.evaluate(() => window.copied), []);
+    await typeAndRun(example.toString('ascii'));
+  });
+
+  it('signs each term of the formula line as the report the program wrote does', async () => {
+    // The report's formula line, "...y=-0.00 x^3 -  0.00 x^2 +  1.10 x^1 -
+    // 0.00 x^0 ": the leading number's own sign, then each term's.  The
+    // page's, "x(t) = -0 - 0*t + 1.1*t^2 - 0*t^3": the first number's
+    // sign, then each term's.  Both as [t^0, t^1, t^2, t^3].
+    const reportSigns = (line) => {
+      const m = line.match(/y= *(-?)\S+ x\^3 ([+-]) +\S+ x\^2 ([+-]) +\S+ x\^1 ([+-]) +\S+ x\^0 $/);
+      assert.ok(m, line);
+      return [m[4], m[3], m[2], m[1] || '+'];
+    };
+    const pageSigns = (line) => {
+      const m = line.match(/^[xy]\(t\) = (-?)\S+ ([+-]) \S+\*t ([+-]) \S+\*t\^2 ([+-]) \S+\*t\^3$/);
+      assert.ok(m, line);
+      return [m[1] || '+', m[2], m[3], m[4]];
+    };
+    for (const data of [example.toString('ascii'),
+      // Zeros: x3 -0 and the rest 0; x1 -0 and the rest 0 (y's not 0).
+      '0 0 0 0 0 0\n0 1.6 2.1 1.9 2.3 3.4\n0 0.2 0.4 0.6 0.8 1\n', '0 0 0 0 0 0\n0 1.6 2.1 1.9 2.3 3.4\n0 1 2 3 4 5\n',
+      // Not a number, everywhere; and samples on x = t^2 - t^3/2.
+      '1 2 3 4 5 6\n6 5 4 3 2 1\n1 1 1 1 1 1\n', '0 0.1875 0.5 0.5625 0 0.5\n0 1 2 3 4 5\n0 0.5 1 1.5 2 1\n']) {
+      await typeAndRun(data);
+      const report = (await text('#report')).split('\n').filter((line) => / x\^0 $/.test(line));
+      const formulas = (await text('#curve pre')).split('\n');
+      assert.equal(report.length, 2, data);
+      for (const k of [0, 1]) assert.deepEqual(pageSigns(formulas[k]), reportSigns(report[k]), `${data}: ${formulas[k]}`);
+    }
     await typeAndRun(example.toString('ascii'));
   });
 
@@ -1380,31 +1440,43 @@ describe(`the page in ${engine}`, () => {
     await typeAndRun(example.toString('ascii'));
   });
 
-  it('plots six equal x over a range around them, with round ticks', async () => {
-    // x = -2 throughout: the range is -2 widened by a tenth of its size
-    // each way, [-2.2, -1.8], then by a twentieth of that, [-2.22, -1.78].
-    await typeAndRun('-2 -2 -2 -2 -2 -2\n0 1.6 2.1 1.9 2.3 3.4\n0 0.2 0.4 0.6 0.8 1\n');
-    const {frame, dots, ticks} = await page.$eval('#plot svg', (svg) => {
-      const box = JSON.parse(svg.dataset.frame);
-      return {frame: box, dots: [...svg.querySelectorAll('circle.sample')].map((c) => Number(c.getAttribute('cx'))),
+  it('plots x over its range widened a little, with round ticks up to each end', async () => {
+    // Each case: its data, and the x axis's ends worked by hand.
+    for (const [data, lo, hi] of [
+      // x = -2 throughout: the range is -2 widened by a tenth of its size
+      // each way, [-2.2, -1.8], then by a twentieth of that, [-2.22, -1.78].
+      ['-2 -2 -2 -2 -2 -2\n0 1.6 2.1 1.9 2.3 3.4\n0 0.2 0.4 0.6 0.8 1\n', -2.22, -1.78],
+      // x = e - t at t = 0.05, 0.25, ..., 1.05: the samples, the shape file's
+      // points (t = 0.05 ... 1.05) and the exact curve span [e - 1.05,
+      // e - 0.05], widened by a twentieth each way to [e - 1.1, e]: the end
+      // is a round value, and a tick, for every step of 1, 2 or 5 times a
+      // power of ten down to 0.1 (0 and 100 are; the steps to 100 add up
+      // past it in the last bit).
+      ['-0.05 -0.25 -0.45 -0.65 -0.85 -1.05\n0 1.6 2.1 1.9 2.3 3.4\n0.05 0.25 0.45 0.65 0.85 1.05\n', -1.1, 0],
+      ['99.95 99.75 99.55 99.35 99.15 98.95\n0 1.6 2.1 1.9 2.3 3.4\n0.05 0.25 0.45 0.65 0.85 1.05\n', 98.9, 100],
+    ]) {
+      await typeAndRun(data);
+      const {frame, dots, ticks} = await page.$eval('#plot svg', (svg) => {
+        const box = JSON.parse(svg.dataset.frame);
+        return {frame: box, dots: [...svg.querySelectorAll('circle.sample')].map((c) =>
+          [Number(c.dataset.x), Number(c.getAttribute('cx'))]),
         ticks: [...svg.querySelectorAll('text')].filter((e) => Number(e.getAttribute('y')) === box.bottom + 18)
             .map((e) => [e.textContent, Number(e.getAttribute('x'))])};
-    });
-    const middle = (frame.left + frame.right) / 2;
-    assert.ok(dots.every((cx) => Math.abs(cx - middle) < 0.01), `${dots} at ${middle}`);
-    const values = ticks.map(([label]) => Number(label));
-    const step = values[1] - values[0];
-    const steps = [1, 2, 5].flatMap((m) => [0.01, 0.1].map((p) => m * p));
-    assert.ok(steps.some((s) => Math.abs(step - s) < 1e-12), `step ${step}`);
-    values.forEach((v, k) => assert.ok(Math.abs(v - (values[0] + k * step)) < 1e-12, `${values}`));
-    // Every multiple of the step in the range, and no other.
-    assert.ok(values[0] >= -2.22 && values[0] - step < -2.22, `first ${values[0]}`);
-    assert.ok(values[values.length - 1] <= -1.78 && values[values.length - 1] + step > -1.78, `last ${values}`);
-    assert.ok(ticks.some(([label]) => label === (step < 0.1 ? '-2.00' : '-2.0')), `${ticks}`);
-    // Each label where its value lies on the axis from -2.22 to -1.78.
-    for (const [label, x] of ticks) {
-      const want = frame.left + (Number(label) + 2.22) / 0.44 * (frame.right - frame.left);
-      assert.ok(Math.abs(x - want) < 0.01, `${label} at ${x}, not ${want}`);
+      });
+      const at = (x) => frame.left + (x - lo) / (hi - lo) * (frame.right - frame.left);
+      for (const [x, cx] of dots) assert.ok(Math.abs(cx - at(x)) < 0.01, `${data}: dot ${x} at ${cx}, not ${at(x)}`);
+      const values = ticks.map(([label]) => Number(label));
+      const step = values[1] - values[0];
+      const steps = [1, 2, 5].flatMap((m) => [0.01, 0.1, 1].map((p) => m * p));
+      assert.ok(steps.some((s) => Math.abs(step - s) < 1e-12), `${data}: step ${step}`);
+      values.forEach((v, k) => assert.ok(Math.abs(v - (values[0] + k * step)) < 1e-12, `${data}: ${values}`));
+      // Every multiple of the step in the range, and no other.
+      assert.ok(values[0] >= lo && values[0] - step < lo, `${data}: first of ${values}`);
+      assert.ok(values[values.length - 1] <= hi && values[values.length - 1] + step > hi, `${data}: last of ${values}`);
+      // Each label where its value lies on the axis.
+      for (const [label, x] of ticks) {
+        assert.ok(Math.abs(x - at(Number(label))) < 0.01, `${data}: ${label} at ${x}, not ${at(Number(label))}`);
+      }
     }
     await typeAndRun(example.toString('ascii'));
   });
