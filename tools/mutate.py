@@ -67,7 +67,8 @@ TEST_PROGRAM = [("build", "test"), ("test", "test", "unit_tests"),
 PAGE = [("page",), ("test", "web", "web_lint")]
 BROWSERS = [("test", "web", "web_page.chromium"), ("test", "web", "web_page.firefox")]
 # The page's pure modules' tests under node, which take a second.
-PURE = [("test", "web", "web_exact"), ("test", "web", "web_warnings"), ("test", "web", "web_copies")]
+PURE = [("test", "web", "web_exact"), ("test", "web", "web_warnings"), ("test", "web", "web_copies"),
+        ("test", "web", "web_input")]
 # The page's comparison with the reference build runs the test tree's
 # harness and program: that tree is brought up to date first (an earlier
 # mutant of the C++ may have left it stale).

@@ -6,7 +6,7 @@
 // double by float(Fraction), which rounds correctly, subnormals included.
 import assert from 'node:assert/strict';
 import {describe, it} from 'node:test';
-import {alongU, distinctCount, exactFit, exactOf, fitQuality, nearestDouble} from './exact.js';
+import {alongU, distinctCount, exactFit, exactOf, fitQuality, nearestDouble, rightDigits} from './exact.js';
 
 const exampleT = [0, 0.2, 0.4, 0.6, 0.8, 1];
 const exampleX = [0, 1.1, 2.3, 3.2, 4.1, 5];
@@ -30,6 +30,13 @@ describe('the exact fit', () => {
       // exchange rows, and turn its sign.
       ['x = -1 1 -1 1 -1 1', exampleT, [-1, 1, -1, 1, -1, 1],
         [-0.873015873015873, 11.005291005291006, -27.777777777777782, 18.518518518518523]],
+      // t = 0, 1, ..., 5 times the least subnormal: the normal equations in
+      // small integers, where each step of the elimination must divide by
+      // the pivot before it, and nothing else; the slope and the higher
+      // coefficients, of the order of 2^1074 and its powers, pass the
+      // largest double.
+      ['t at the least subnormals', [0, 1, 2, 3, 4, 5].map((k) => k * 5e-324), exampleX,
+        [-0.01825396825396826, Infinity, -Infinity, Infinity]],
     ];
     for (const [name, t, v, want] of cases) {
       assert.deepEqual(exactFit(t, v).map(nearestDouble), want, name);
@@ -41,6 +48,9 @@ describe('the exact fit', () => {
     for (const [name, q, want] of [
       ['a tie below an even double', {num: p2(53) + 1n, den: p2(53)}, 1],
       ['a tie above an odd double', {num: p2(53) + 3n, den: p2(53)}, 1 + 2 ** -51],
+      // Past 2^53 the unit is 2: 2^53 + 3 lies halfway between 2^53 + 2
+      // (odd mantissa) and 2^53 + 4, and its last bit must count.
+      ['a tie above an odd double past 2^53', {num: p2(53) + 3n, den: 1n}, 2 ** 53 + 4],
       ['past a tie', {num: p2(60) + p2(7) + 1n, den: p2(60)}, 1 + 2 ** -52],
       // Half the least subnormal and a little more: rounded to 53 bits first
       // it would be a tie, and go to 0.
@@ -48,6 +58,28 @@ describe('the exact fit', () => {
       ['a negative denominator', {num: 1n, den: -4n}, -0.25],
     ]) {
       assert.equal(nearestDouble(q), want, name);
+    }
+  });
+
+  it('counts the right digits of a double against a rational', () => {
+    // -log10 |c - q| / |q|, a tenth's from Python's fractions.  The least
+    // subnormal against 1 / (2^1074 -+ 1), of either sign: the two differ
+    // by 1 in their common denominator's numerator, a relative 2^-1074,
+    // 1074 log10 2 digits.
+    const p2 = (k) => 1n << BigInt(k);
+    for (const [name, c, q, want] of [
+      ['equal', 0.5, {num: 1n, den: 2n}, Infinity],
+      ['0 against 0', 0, {num: 0n, den: 1n}, Infinity],
+      ['a double against 0', 1e-300, {num: 0n, den: 1n}, 0],
+      ['0 against a rational', 0, {num: 1n, den: 3n}, 0],
+      ['not a number', NaN, {num: 1n, den: 3n}, 0],
+      ['infinite', -Infinity, {num: 1n, den: 3n}, 0],
+      ['a tenth', 0.1, {num: 1n, den: 10n}, 16.255619765854984],
+      ['the least subnormal, a little above', 5e-324, {num: 1n, den: p2(1074) + 1n}, 323.3062153431158],
+      ['the least subnormal, a little below', 5e-324, {num: 1n, den: p2(1074) - 1n}, 323.3062153431158],
+      ['its negative, a little above', -5e-324, {num: -1n, den: p2(1074) + 1n}, 323.3062153431158],
+    ]) {
+      assert.equal(rightDigits(c, q), want, name);
     }
   });
 
@@ -157,6 +189,12 @@ describe('the exact fit in powers of u', () => {
     const u = [-1, -0.5, 0, 0.25, 0.5, 1];
     const r = exactOf({x: u.map((ui) => ui ** 3), y: u, t: u.map((ui) => 3 + 3 * ui)}, none).inU.x;
     assert.deepEqual([r.rssT, r.rssU, r.copyU], [1.2097322694820778e-31, 0, true]);
+    // x = u^3/2 - u^2 + 1 there: u's form exact again; the powers of t,
+    // -1/2 + 7/6 t - 5/18 t^2 + 1/54 t^3 rounded, leave 6.5200e-32, 0.88
+    // of the values' rounding: below it, the powers of t are kept (at a
+    // half or a quarter of it they would not be).
+    const half = exactOf({x: u.map((ui) => ui ** 3 / 2 - ui ** 2 + 1), y: u, t: u.map((ui) => 3 + 3 * ui)}, none).inU.x;
+    assert.deepEqual([half.rssT, half.rssU, half.copyU], [6.520043986044933e-32, 0, false]);
   });
 
   it('gives each coordinate\'s exact fit where it is unique, and none without a fit', () => {

@@ -112,6 +112,25 @@ describe('UTF-16 without a byte-order mark', () => {
   });
 });
 
+describe('UTF-16 with a byte-order mark', () => {
+  it('is recognised by its mark in either order, whatever its characters', () => {
+    // Japanese throughout: hardly a 0 byte to tell it by, only its mark.
+    const japanese = Buffer.from('データの説明：標本点の座標と媒介変数の値。', 'utf16le');
+    const cases = [
+      ['little-endian', new Uint8Array([0xff, 0xfe, ...japanese]), true],
+      ['big-endian', new Uint8Array([0xfe, 0xff, ...Buffer.from(japanese).swap16()]), true],
+      // Half a mark, or two of its halves alike, is none.
+      ['0xFF, then a digit', new Uint8Array([0xff, ...ascii(example)]), false],
+      ['a digit, then 0xFE', new Uint8Array([0x30, 0xfe, ...ascii(example)]), false],
+      ['0xFF twice', new Uint8Array([0xff, 0xff, ...ascii(example)]), false],
+      ['0xFE twice', new Uint8Array([0xfe, 0xfe, ...ascii(example)]), false],
+    ];
+    for (const [name, bytes, want] of cases) {
+      assert.equal(pageWarnings.of(bytes, {coefficients: null}).includes('utf16'), want, name);
+    }
+  });
+});
+
 describe('the warnings of an input and its run', () => {
   it('names decimal commas', () => {
     for (const [name, text, want] of [
