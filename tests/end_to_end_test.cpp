@@ -729,9 +729,23 @@ struct WriteOnlyCase {
   size_t old_size;  // of the old report, all 'z'
 };
 
+// The program under test, to be run in s with s's report write-only.
+Program with_write_only_report(const Scratch &s) {
+  constexpr uid_t nobody = 65534;
+  Program program = program_under_test();
+  if (geteuid() == 0) {
+    for (const char *name : {".", input_name, report_name, shape_name})
+      EXPECT_EQ(chown((s.dir() / name).c_str(), nobody, nobody), 0);
+    program.launcher.insert(
+        program.launcher.begin(),
+        {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
+  }
+  EXPECT_EQ(chmod((s.dir() / report_name).c_str(), 0200), 0);
+  return program;
+}
+
 TEST(Program, WriteOnlyReportIsReplaced) {
   if (windows_host()) GTEST_SKIP() << "a Windows file has no write-only mode";
-  constexpr uid_t nobody = 65534;
   const WriteOnlyCase cases[] = {
       {"room enough", cubic_input.c_str(), 0, 1000},
       {"unreadable data and a full disk", "1 2 3", 100, 1000},
@@ -745,15 +759,7 @@ TEST(Program, WriteOnlyReportIsReplaced) {
     s.write(input_name, k.input);
     s.write(report_name, old_report);
     s.write(shape_name, "old shape\n");
-    Program program = program_under_test();
-    if (geteuid() == 0) {
-      for (const char *name : {".", input_name, report_name, shape_name})
-        ASSERT_EQ(chown((s.dir() / name).c_str(), nobody, nobody), 0);
-      program.launcher.insert(
-          program.launcher.begin(),
-          {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
-    }
-    ASSERT_EQ(chmod((s.dir() / report_name).c_str(), 0200), 0);
+    const Program program = with_write_only_report(s);
     RunOptions options;
     options.file_size_limit = k.limit;
     const Result r = s.run(options, program);
@@ -771,6 +777,27 @@ TEST(Program, WriteOnlyReportIsReplaced) {
         new_report.substr(0, at) + old_report.substr(std::min(at, k.old_size)));
     EXPECT_EQ(s.read(shape_name), "old shape\n");
   }
+}
+
+// Beside a write-only report, a shape file whose old bytes can be read
+// back: it is written first, where a full disk still costs neither file.
+// Here the disk fills after as many bytes as the report's new ones.
+TEST(Program, FullDiskBesideAWriteOnlyReportKeepsBothFiles) {
+  if (!can_start_alone())
+    GTEST_SKIP() << "a file size limit needs a build that runs on its own";
+  const std::string old_report(1000, 'z');
+  Scratch s;
+  s.write(input_name, cubic_input);
+  s.write(report_name, old_report);
+  s.write(shape_name, "old shape\n");
+  const Program program = with_write_only_report(s);
+  RunOptions full;
+  full.file_size_limit = static_cast<long long>(cubic_report().size());
+  const Result r = s.run(full, program);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, message("ファイルが作成できません", shape_name));
+  EXPECT_EQ(s.read(report_name), old_report);
+  EXPECT_EQ(s.read(shape_name), "old shape\n");
 }
 
 // The inode of a folder's file, as /proc/locks names it.
