@@ -6,6 +6,7 @@
 #include <linux/fs.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,6 +21,7 @@
 #include <future>
 #include <optional>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -978,6 +980,78 @@ TEST(Program, FileBusyInAnotherProgramCostsNeitherFile) {
     const Result r = s.run(k.busy);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, message("ファイルが作成できません", k.file));
+    if (k.report_replaced)
+      EXPECT_EQ(s.read(report_name), cubic_report());
+    else
+      expect_old_report(s, k.report_size);
+    EXPECT_EQ(s.read(shape_name), old_shape);
+  }
+}
+
+// A file in memory sealed against shrinking (memfd_create, F_SEAL_SHRINK),
+// reached through its link under /proc, which stays while this lives:
+// any program may open and write it, none can cut it.  On Linux only such
+// a file refuses the cut of an output open for writing, as one mapped by
+// another program does on Windows.
+class SealedFile {
+ public:
+  explicit SealedFile(const std::string &bytes)
+      : fd_(memfd_create("old output", MFD_ALLOW_SEALING | MFD_CLOEXEC)) {
+    if (fd_ < 0 ||
+        write(fd_, bytes.data(), bytes.size()) !=
+            static_cast<ssize_t>(bytes.size()) ||
+        fcntl(fd_, F_ADD_SEALS, F_SEAL_SHRINK) != 0)
+      throw std::runtime_error(std::string("sealed file: ") +
+                               std::strerror(errno));
+  }
+  ~SealedFile() { close(fd_); }
+  SealedFile(const SealedFile &) = delete;
+  SealedFile &operator=(const SealedFile &) = delete;
+  std::string link() const {
+    return "/proc/" + std::to_string(getpid()) + "/fd/" + std::to_string(fd_);
+  }
+
+ private:
+  int fd_;
+};
+
+// Three of the cases of a file mapped under Windows, on Linux: the
+// output that cannot be cut is named, and every old byte kept is put back.
+struct SealedCase {
+  const char *name;
+  const char *sealed;          // the output that cannot be cut
+  std::uintmax_t report_size;  // see write_old_report
+  size_t shape_tail;           // 's' after the shape file's line
+  bool report_replaced;        // else the report keeps its bytes
+};
+
+TEST(Program, OutputThatCannotBeCutCostsNeitherFile) {
+  if (windows_host()) GTEST_SKIP() << "Windows' is a file mapped into memory";
+  const SealedCase cases[] = {
+      {"report longer than the new one", report_name, 3000, 0, false},
+      // The report, cut first, is put back whole when the shape file
+      // cannot be cut.
+      {"shape file, both longer than the new ones", shape_name, 3000, 1000,
+       false},
+      // Too much longer to keep what the cut takes: the report, cut
+      // first, holds the new run's output, the shape file its old bytes.
+      {"shape file, both far longer than the new ones", shape_name, 100000,
+       20000, true},
+  };
+  for (const SealedCase &k : cases) {
+    SCOPED_TRACE(k.name);
+    Scratch s;
+    s.write(input_name, cubic_input);
+    write_old_report(s, k.report_size);
+    const std::string old_shape =
+        "old shape\n" + std::string(k.shape_tail, 's');
+    s.write(shape_name, old_shape);
+    const SealedFile sealed(s.read(k.sealed).value_or(""));
+    std::filesystem::remove(s.dir() / k.sealed);
+    s.link(k.sealed, sealed.link().c_str());
+    const Result r = s.run();
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, message("ファイルが作成できません", k.sealed));
     if (k.report_replaced)
       EXPECT_EQ(s.read(report_name), cubic_report());
     else
