@@ -913,6 +913,26 @@ TEST(Program, TwoRunsAtOnceLeaveTheOutputOfOne) {
       << shape.value_or("(none)");
 }
 
+// An output that another program shortens while the run, having opened
+// it, waits for the lock: the run finds fewer old bytes than the file held
+// when it was opened, and replaces both files all the same.
+TEST(Program, OutputShortenedWhileTheRunWaitsIsReplaced) {
+  if (!can_start_alone())
+    GTEST_SKIP() << "needs a build that runs on its own, not a batch runner";
+  Scratch s;
+  s.write(input_name, cubic_input);
+  s.write(report_name, "old report\n");
+  s.write(shape_name, "old shape\n" + std::string(1000, 's'));
+  std::optional<ReportLock> lock(std::in_place, s);
+  Started run(s);
+  ASSERT_TRUE(run.waits_for_lock(inode_of(s, report_name)));
+  std::filesystem::resize_file(s.dir() / shape_name, 4);
+  lock.reset();
+  EXPECT_EQ(run.wait(), 0);
+  EXPECT_EQ(s.read(report_name), cubic_report());
+  EXPECT_EQ(s.read(shape_name), cubic_shape());
+}
+
 // On Windows, a file held open by another program without sharing, as
 // Excel holds a shape file it plots, cannot be opened at all; one mapped
 // into memory can be opened for appending but not truncated.  The batch
