@@ -29,6 +29,10 @@ constexpr double cubic_y[n_coef] = {150, 0.5, -12.25, 2};
 // to near zero at t = 1.
 constexpr double falling_line[n_coef] = {1, -1, 0, 0};
 constexpr double cube_less_square[n_coef] = {0, 0, -1, 1};
+// t^3 - t, which cancels to near zero at t = 1, and 1 + 10^4 t^3, whose
+// constant is less than half of every shape value.
+constexpr double cube_less_line[n_coef] = {0, -1, 0, 1};
+constexpr double steep_cube[n_coef] = {1, 0, 0, 1e4};
 
 // Chebyshev's T3(z) = 4z^3 - 3z, at most 1 in magnitude on [-1, 1] and
 // 2.0848 at z = 1.10526 (0.05 beyond a half-width of 0.475), the hump
@@ -119,6 +123,26 @@ const DoubtCase doubt_cases[] = {
      0,
      0,
      fit_doubt::not_unique},
+    // The centre and half-width of t come from its least and greatest
+    // values wherever they stand: here the first t is the greatest.
+    {"t falling", {1, 0.75, 0.5, 0.25, 0.125, 0}, 1, 0, 0, fit_doubt::none},
+    // Below zero, with a half-width (0.5) less than either end's magnitude.
+    {"t over [-2, -1]",
+     {-2, -1.75, -1.5, -1.25, -1.125, -1},
+     1,
+     0,
+     0,
+     fit_doubt::none},
+    // At 2^40 (1 + 10^4 t^3) the report's constant, 2^40, has a unit of
+    // 0.011: off by 0.0165 it is 1.5 units off, though every shape value,
+    // at least 2.4 10^12, is within 0.7 of its unit.
+    {"the report's constant 1.5 units off, the shape file within",
+     {0, 0.125, 0.25, 0.5, 0.75, 1},
+     0x1p40,
+     0.0165,
+     0,
+     fit_doubt::imprecise,
+     steep_cube},
     // The coefficients below print right (each bump's are below 10^-4); the
     // shape file's values are off by the bump's value at each point.  The t
     // are centred on 0.625, not on the shape file's 0.55, and spread by
@@ -199,6 +223,17 @@ const DoubtCase doubt_cases[] = {
      0,
      fit_doubt::imprecise,
      cube_less_square},
+    // Handed with its constant 0.9e-6 low: the report is within, and at every
+    // shape point but the last the file is within 0.98 units.  At the last,
+    // 1.05, where the value is 5.6e7 and the terms' magnitudes sum to
+    // 1.14e9, the file's own rounding adds 0.21 units: 1.11 units off.
+    {"518144396 (t^3 - t), 0.9 units low, the file's rounding 0.2 more",
+     {0, 0.125, 0.25, 0.5, 0.75, 1},
+     518144396,
+     -0.9e-6,
+     0,
+     fit_doubt::imprecise,
+     cube_less_line},
     // 2^40 s is exact: the file shows the exact values.
     {"2^40 (1 - t), the shape file exact",
      {0, 0.125, 0.25, 0.5, 0.75, 1},
@@ -248,13 +283,17 @@ TEST(DoubtFit, DoubtsExactlyThePrintedNumbersThatAreOff) {
 }
 
 // Samples near -65 000 at t in [0.0012, 0.052], and their least-squares fit
-// worked in rational arithmetic and rounded to double: every number the
-// report and the shape file show is within 0.005 units of the exact fit's.
+// worked in rational arithmetic and rounded to double: each number the
+// report and the shape file print is, before the printing rounds it,
+// within 0.05 units of the exact fit's.
 // The terms of the cubic cancel, each of the residuals that the stable fit
 // corrects is rounded by about 10^-11 in plain double evaluation, and the
 // shape file's points lie far outside the span of t (t = 1.05 is 40
 // half-spans from its centre): only an accurate evaluation keeps that
-// rounding from growing past a unit there.
+// rounding from growing past a unit there.  The last swing by 70 000 about
+// 0 over [0.0012, 0.02], 110 half-spans from 1.05, where the products'
+// errors too must be exact and the reflections of the stable fit must not
+// cancel.
 struct SampledCase {
   const char *name;
   double t[n_samples];
@@ -278,6 +317,11 @@ const SampledCase sampled_cases[] = {
      {-59564.843, -73805.079, -65816.061, -63114.231, -56145.137, -55305.078},
      {-54254.960734800385, -4593811.531124221, 142818406.43591982,
       -1048798614.1064796}},
+    {"within 70 000 of 0",
+     {0.0012, 0.0062, 0.0084, 0.0128, 0.0166, 0.02},
+     {23209.435, -28905.347, 29768.855, -54767.28, 68116.377, 61677.977},
+     {36992.21033683642, -12156867.320537051, 741056147.2737846,
+      -2200065082.2366676}},
 };
 
 TEST(DoubtFit, TrustsTheExactFitOfValuesWhoseTermsCancel) {

@@ -6,6 +6,7 @@
 #include <linux/fs.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,6 +21,7 @@
 #include <future>
 #include <optional>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -729,9 +731,23 @@ struct WriteOnlyCase {
   size_t old_size;  // of the old report, all 'z'
 };
 
+// The program under test, to be run in s with s's report write-only.
+Program with_write_only_report(const Scratch &s) {
+  constexpr uid_t nobody = 65534;
+  Program program = program_under_test();
+  if (geteuid() == 0) {
+    for (const char *name : {".", input_name, report_name, shape_name})
+      EXPECT_EQ(chown((s.dir() / name).c_str(), nobody, nobody), 0);
+    program.launcher.insert(
+        program.launcher.begin(),
+        {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
+  }
+  EXPECT_EQ(chmod((s.dir() / report_name).c_str(), 0200), 0);
+  return program;
+}
+
 TEST(Program, WriteOnlyReportIsReplaced) {
   if (windows_host()) GTEST_SKIP() << "a Windows file has no write-only mode";
-  constexpr uid_t nobody = 65534;
   const WriteOnlyCase cases[] = {
       {"room enough", cubic_input.c_str(), 0, 1000},
       {"unreadable data and a full disk", "1 2 3", 100, 1000},
@@ -745,15 +761,7 @@ TEST(Program, WriteOnlyReportIsReplaced) {
     s.write(input_name, k.input);
     s.write(report_name, old_report);
     s.write(shape_name, "old shape\n");
-    Program program = program_under_test();
-    if (geteuid() == 0) {
-      for (const char *name : {".", input_name, report_name, shape_name})
-        ASSERT_EQ(chown((s.dir() / name).c_str(), nobody, nobody), 0);
-      program.launcher.insert(
-          program.launcher.begin(),
-          {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
-    }
-    ASSERT_EQ(chmod((s.dir() / report_name).c_str(), 0200), 0);
+    const Program program = with_write_only_report(s);
     RunOptions options;
     options.file_size_limit = k.limit;
     const Result r = s.run(options, program);
@@ -771,6 +779,27 @@ TEST(Program, WriteOnlyReportIsReplaced) {
         new_report.substr(0, at) + old_report.substr(std::min(at, k.old_size)));
     EXPECT_EQ(s.read(shape_name), "old shape\n");
   }
+}
+
+// Beside a write-only report, a shape file whose old bytes can be read
+// back: it is written first, where a full disk still costs neither file.
+// Here the disk fills after as many bytes as the report's new ones.
+TEST(Program, FullDiskBesideAWriteOnlyReportKeepsBothFiles) {
+  if (!can_start_alone())
+    GTEST_SKIP() << "a file size limit needs a build that runs on its own";
+  const std::string old_report(1000, 'z');
+  Scratch s;
+  s.write(input_name, cubic_input);
+  s.write(report_name, old_report);
+  s.write(shape_name, "old shape\n");
+  const Program program = with_write_only_report(s);
+  RunOptions full;
+  full.file_size_limit = static_cast<long long>(cubic_report().size());
+  const Result r = s.run(full, program);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, message("ファイルが作成できません", shape_name));
+  EXPECT_EQ(s.read(report_name), old_report);
+  EXPECT_EQ(s.read(shape_name), "old shape\n");
 }
 
 // The inode of a folder's file, as /proc/locks names it.
@@ -884,6 +913,26 @@ TEST(Program, TwoRunsAtOnceLeaveTheOutputOfOne) {
       << shape.value_or("(none)");
 }
 
+// An output that another program shortens while the run, having opened
+// it, waits for the lock: the run finds fewer old bytes than the file held
+// when it was opened, and replaces both files all the same.
+TEST(Program, OutputShortenedWhileTheRunWaitsIsReplaced) {
+  if (!can_start_alone())
+    GTEST_SKIP() << "needs a build that runs on its own, not a batch runner";
+  Scratch s;
+  s.write(input_name, cubic_input);
+  s.write(report_name, "old report\n");
+  s.write(shape_name, "old shape\n" + std::string(1000, 's'));
+  std::optional<ReportLock> lock(std::in_place, s);
+  Started run(s);
+  ASSERT_TRUE(run.waits_for_lock(inode_of(s, report_name)));
+  std::filesystem::resize_file(s.dir() / shape_name, 4);
+  lock.reset();
+  EXPECT_EQ(run.wait(), 0);
+  EXPECT_EQ(s.read(report_name), cubic_report());
+  EXPECT_EQ(s.read(shape_name), cubic_shape());
+}
+
 // On Windows, a file held open by another program without sharing, as
 // Excel holds a shape file it plots, cannot be opened at all; one mapped
 // into memory can be opened for appending but not truncated.  The batch
@@ -951,6 +1000,78 @@ TEST(Program, FileBusyInAnotherProgramCostsNeitherFile) {
     const Result r = s.run(k.busy);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, message("ファイルが作成できません", k.file));
+    if (k.report_replaced)
+      EXPECT_EQ(s.read(report_name), cubic_report());
+    else
+      expect_old_report(s, k.report_size);
+    EXPECT_EQ(s.read(shape_name), old_shape);
+  }
+}
+
+// A file in memory sealed against shrinking (memfd_create, F_SEAL_SHRINK),
+// reached through its link under /proc, which stays while this lives:
+// any program may open and write it, none can cut it.  On Linux only such
+// a file refuses the cut of an output open for writing, as one mapped by
+// another program does on Windows.
+class SealedFile {
+ public:
+  explicit SealedFile(const std::string &bytes)
+      : fd_(memfd_create("old output", MFD_ALLOW_SEALING | MFD_CLOEXEC)) {
+    if (fd_ < 0 ||
+        write(fd_, bytes.data(), bytes.size()) !=
+            static_cast<ssize_t>(bytes.size()) ||
+        fcntl(fd_, F_ADD_SEALS, F_SEAL_SHRINK) != 0)
+      throw std::runtime_error(std::string("sealed file: ") +
+                               std::strerror(errno));
+  }
+  ~SealedFile() { close(fd_); }
+  SealedFile(const SealedFile &) = delete;
+  SealedFile &operator=(const SealedFile &) = delete;
+  std::string link() const {
+    return "/proc/" + std::to_string(getpid()) + "/fd/" + std::to_string(fd_);
+  }
+
+ private:
+  int fd_;
+};
+
+// Three of the cases of a file mapped under Windows, on Linux: the
+// output that cannot be cut is named, and every old byte kept is put back.
+struct SealedCase {
+  const char *name;
+  const char *sealed;          // the output that cannot be cut
+  std::uintmax_t report_size;  // see write_old_report
+  size_t shape_tail;           // 's' after the shape file's line
+  bool report_replaced;        // else the report keeps its bytes
+};
+
+TEST(Program, OutputThatCannotBeCutCostsNeitherFile) {
+  if (windows_host()) GTEST_SKIP() << "Windows' is a file mapped into memory";
+  const SealedCase cases[] = {
+      {"report longer than the new one", report_name, 3000, 0, false},
+      // The report, cut first, is put back whole when the shape file
+      // cannot be cut.
+      {"shape file, both longer than the new ones", shape_name, 3000, 1000,
+       false},
+      // Too much longer to keep what the cut takes: the report, cut
+      // first, holds the new run's output, the shape file its old bytes.
+      {"shape file, both far longer than the new ones", shape_name, 100000,
+       20000, true},
+  };
+  for (const SealedCase &k : cases) {
+    SCOPED_TRACE(k.name);
+    Scratch s;
+    s.write(input_name, cubic_input);
+    write_old_report(s, k.report_size);
+    const std::string old_shape =
+        "old shape\n" + std::string(k.shape_tail, 's');
+    s.write(shape_name, old_shape);
+    const SealedFile sealed(s.read(k.sealed).value_or(""));
+    std::filesystem::remove(s.dir() / k.sealed);
+    s.link(k.sealed, sealed.link().c_str());
+    const Result r = s.run();
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, message("ファイルが作成できません", k.sealed));
     if (k.report_replaced)
       EXPECT_EQ(s.read(report_name), cubic_report());
     else
