@@ -47,8 +47,9 @@
 'use strict';
 
 // v = m 2^e exactly, m a BigInt; zero has no exponent (e = Infinity).
+// One buffer serves every call: the page calls it thousands of times a run.
+const view = new DataView(new ArrayBuffer(8));
 function dyadic(v) {
-  const view = new DataView(new ArrayBuffer(8));
   view.setFloat64(0, v);
   const bits = view.getBigUint64(0);
   let exponent = Number((bits >> 52n) & 0x7ffn);
@@ -155,11 +156,15 @@ function nearestDouble(q) {
   return negative ? -value : value;
 }
 
+const rational = (v) => {
+  const {m, e} = dyadic(v);
+  return m === 0n ? {num: 0n, den: 1n} : times2({num: m, den: 1n}, e);
+};
+
 function rightDigits(c, q) {
   if (!Number.isFinite(c)) return 0;
   if (q.num === 0n) return c === 0 ? Infinity : 0;
-  const {m, e} = dyadic(c);
-  const asRational = m === 0n ? {num: 0n, den: 1n} : times2({num: m, den: 1n}, e);
+  const asRational = rational(c);
   const diff = asRational.num * q.den - q.num * asRational.den;
   if (diff === 0n) return Infinity;
   const abs = (x) => (x < 0n ? -x : x);
@@ -167,10 +172,6 @@ function rightDigits(c, q) {
   return 0 - Math.log10(nearestDouble({num: abs(diff), den: asRational.den * abs(q.num)}));
 }
 
-const rational = (v) => {
-  const {m, e} = dyadic(v);
-  return m === 0n ? {num: 0n, den: 1n} : times2({num: m, den: 1n}, e);
-};
 const add = (a, b) => ({num: a.num * b.den + b.num * a.den, den: a.den * b.den});
 const times = (a, b) => ({num: a.num * b.num, den: a.den * b.den});
 const minus = (a) => ({num: -a.num, den: a.den});
@@ -197,21 +198,24 @@ function inPowersOfU(fit, m, h) {
   });
 }
 
-// The residual sum of squares, exactly, of the cubic of the doubles c
-// (element k of x^k) at x[i] = p[i] 2^e / q against the doubles v: in
-// integers, each residual R_i 2^z / q^3.
-function rssOf(c, p, e, q, v) {
+// The residuals, exactly, of the cubic of the doubles c (element k of
+// x^k) at x[i] = p[i] 2^e / q against the doubles v, in integers:
+// v[i] - c(x[i]) = R[i] 2^z / q^3.
+function residualsOf(c, p, e, q, v) {
   const {n: C, e: f} = onScale(c);
   const {n: V, e: g} = onScale(v);
   const low = 3 * Math.min(e, 0);
   const z = Math.min(g, f + low);
-  const residuals = p.map((pi, i) => {
+  const R = p.map((pi, i) => {
     let sum = 0n;
     for (let k = 0; k <= 3; ++k) sum += (C[k] * power(pi, k) * power(q, 3 - k)) << BigInt(e * k - low);
     return ((V[i] * power(q, 3)) << BigInt(g - z)) - (sum << BigInt(f + low - z));
   });
-  return times2({num: residuals.reduce((s, r) => s + r * r, 0n), den: power(q, 6)}, 2 * z);
+  return {R, z};
 }
+
+// The sum of the squares of residualsOf's residuals, exactly.
+const sumOfSquares = ({R, z}, q) => times2({num: R.reduce((s, r) => s + r * r, 0n), den: power(q, 6)}, 2 * z);
 
 // A double's own rounding, relative: half a unit in the last place.
 const halfUnit = {num: 1n, den: 1n << 53n};
@@ -232,8 +236,8 @@ function exactOf(samples, c) {
   const forms = each((q, name) => {
     const v = samples[name];
     const u = Float64Array.from(inPowersOfU(q, m, h), nearestDouble);
-    const rssT = rssOf(exact[name], onT.n, onT.e, 1n, v);
-    const rssU = rssOf(u, T.map((ti) => ti - M), 0, H, v);
+    const rssT = sumOfSquares(residualsOf(exact[name], onT.n, onT.e, 1n, v), 1n);
+    const rssU = sumOfSquares(residualsOf(u, T.map((ti) => ti - M), 0, H, v), H);
     // What the values' own rounding alone gives: each residual half a
     // unit in the last place of the largest value.
     const largest = rational(Math.max(...Array.from(v, Math.abs)));
@@ -260,24 +264,17 @@ function alongU(d, n) {
 
 function fitQuality(c, t, v) {
   if (![...c, ...t, ...v].every(Number.isFinite)) return null;
-  const coefficients = Array.from(c, rational);
-  const residuals = Array.from(t, (ti, i) => {
-    const u = rational(ti);
-    let value = coefficients[3];
-    for (let k = 2; k >= 0; --k) value = add(times(value, u), coefficients[k]);
-    return add(rational(v[i]), minus(value));
-  });
-  const rss = residuals.reduce((s, r) => add(s, times(r, r)), {num: 0n, den: 1n});
-  const values = Array.from(v, rational);
-  const mean = {num: values.reduce((s, x) => add(s, x), {num: 0n, den: 1n}).num,
-    den: values.reduce((s, x) => add(s, x), {num: 0n, den: 1n}).den * BigInt(values.length)};
-  const tss = values.reduce((s, x) => {
-    const d = add(x, minus(mean));
-    return add(s, times(d, d));
-  }, {num: 0n, den: 1n});
-  const n = BigInt(values.length);
+  const onT = onScale(t);
+  const fitted = residualsOf(c, onT.n, onT.e, 1n, v);
+  const rss = sumOfSquares(fitted, 1n);
+  // The total sum of squares about the mean, with v[i] = V[i] 2^g:
+  // sum (n V[i] - sum V)^2 4^g / n^2.
+  const {n: V, e: g} = onScale(v);
+  const n = BigInt(V.length);
+  const total = V.reduce((s, x) => s + x, 0n);
+  const tss = times2({num: V.reduce((s, x) => s + (n * x - total) ** 2n, 0n), den: n * n}, 2 * g);
   return {
-    residuals,
+    residuals: fitted.R.map((r) => times2({num: r, den: 1n}, fitted.z)),
     rss: nearestDouble(rss),
     rms: Math.sqrt(nearestDouble({num: rss.num, den: rss.den * n})),
     r2: tss.num === 0n ? NaN : nearestDouble(add({num: 1n, den: 1n}, minus({num: rss.num * tss.den, den: rss.den * tss.num}))),
