@@ -182,12 +182,12 @@ def changed_lines(diff):
 
 def change(repo, base, end):
     """The changed lines of the mutated sources, and each file's text."""
-    spec = ["--", *MUTATED, *(":(exclude)" + p for p in NOT_MUTATED)]
+    paths = ["--", *MUTATED, *(":(exclude)" + p for p in NOT_MUTATED)]
     revs = [base] + ([end] if end else [])
-    diff = git(repo, "diff", "-U0", "--no-color", "--no-ext-diff", *revs, *spec)
+    diff = git(repo, "diff", "-U0", "--no-color", "--no-ext-diff", *revs, *paths)
     lines = changed_lines(diff)
     if not end:  # files not yet added are changed throughout
-        new = git(repo, "ls-files", "--others", "--exclude-standard", "-z", *spec).split("\0")
+        new = git(repo, "ls-files", "--others", "--exclude-standard", "-z", *paths).split("\0")
         for path in filter(None, new):
             with open(os.path.join(repo, path), encoding="utf-8", newline="") as f:
                 lines[path] = set(range(1, len(f.read().splitlines()) + 1))
