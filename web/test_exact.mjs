@@ -176,6 +176,13 @@ describe('the exact fit in powers of u', () => {
     assert.deepEqual({...inU.x, u: Array.from(inU.x.u)}, {u: [third, 0, 0, 0], rssT: 0, rssU: 0, copyU: false});
   });
 
+  it('advises no other form for a coordinate that is zero throughout', () => {
+    // Both forms fit x = 0 exactly, and the values' own rounding is zero
+    // too: nothing is lost, so the powers of t stay the form to copy.
+    const {inU} = exactOf({x: Array(6).fill(0), y: exampleY, t: exampleT}, none);
+    assert.deepEqual({...inU.x, u: Array.from(inU.x.u)}, {u: [0, 0, 0, 0], rssT: 0, rssU: 0, copyU: false});
+  });
+
   it('keeps the powers of t where they differ from u\'s by the values\' own rounding only', () => {
     // x = t^3 / 7 at t = 1 ... 6: the powers of t have 14 times u's
     // residual sum of squares (9.75e-30 against 7.09e-31), both below what
