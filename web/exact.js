@@ -200,7 +200,7 @@ function inPowersOfU(fit, m, h) {
 
 // The residuals, exactly, of the cubic of the doubles c (element k of
 // x^k) at x[i] = p[i] 2^e / q against the doubles v, in integers:
-// v[i] - c(x[i]) = R[i] 2^z / q^3.
+// v[i] - c(x[i]) = R[i] 2^z / q^3, returned as {R, z, q}.
 function residualsOf(c, p, e, q, v) {
   const {n: C, e: f} = onScale(c);
   const {n: V, e: g} = onScale(v);
@@ -211,11 +211,11 @@ function residualsOf(c, p, e, q, v) {
     for (let k = 0; k <= 3; ++k) sum += (C[k] * power(pi, k) * power(q, 3 - k)) << BigInt(e * k - low);
     return ((V[i] * power(q, 3)) << BigInt(g - z)) - (sum << BigInt(f + low - z));
   });
-  return {R, z};
+  return {R, z, q};
 }
 
 // The sum of the squares of residualsOf's residuals, exactly.
-const sumOfSquares = ({R, z}, q) => times2({num: R.reduce((s, r) => s + r * r, 0n), den: power(q, 6)}, 2 * z);
+const sumOfSquares = ({R, z, q}) => times2({num: R.reduce((s, r) => s + r * r, 0n), den: power(q, 6)}, 2 * z);
 
 // A double's own rounding, relative: half a unit in the last place.
 const halfUnit = {num: 1n, den: 1n << 53n};
@@ -236,8 +236,8 @@ function exactOf(samples, c) {
   const forms = each((q, name) => {
     const v = samples[name];
     const u = Float64Array.from(inPowersOfU(q, m, h), nearestDouble);
-    const rssT = sumOfSquares(residualsOf(exact[name], onT.n, onT.e, 1n, v), 1n);
-    const rssU = sumOfSquares(residualsOf(u, T.map((ti) => ti - M), 0, H, v), H);
+    const rssT = sumOfSquares(residualsOf(exact[name], onT.n, onT.e, 1n, v));
+    const rssU = sumOfSquares(residualsOf(u, T.map((ti) => ti - M), 0, H, v));
     // What the values' own rounding alone gives: each residual half a
     // unit in the last place of the largest value.
     const largest = rational(Math.max(...Array.from(v, Math.abs)));
@@ -266,7 +266,7 @@ function fitQuality(c, t, v) {
   if (![...c, ...t, ...v].every(Number.isFinite)) return null;
   const onT = onScale(t);
   const fitted = residualsOf(c, onT.n, onT.e, 1n, v);
-  const rss = sumOfSquares(fitted, 1n);
+  const rss = sumOfSquares(fitted);
   // The total sum of squares about the mean, with v[i] = V[i] 2^g:
   // sum (n V[i] - sum V)^2 4^g / n^2.
   const {n: V, e: g} = onScale(v);
