@@ -113,6 +113,12 @@ class LineBreaks(unittest.TestCase):
         ("a signed number stays with its unit",
          A * 37 + "-64 KiBまで",
          [A * 37, "-64 KiBまで"]),
+        ("code wider than a line in an item numbered 10 or more fits beside its wider number",
+         "10. `" + "x" * 100 + "`",
+         ["10. " + "x" * 76, "   " + "x" * 24]),
+        ("code whose blank falls just past a full line is not cut again at that blank, which would leave an empty line",
+         "`" + "x" * 80 + " " + "y" * 100 + "`",
+         ["x" * 80, " " + "y" * 79, "y" * 21]),
         ("<バージョン> is the version",
          "`cubicfit-<バージョン>-win64.zip`を展開します。",
          ["cubicfit-1.0-win64.zip を展開します。"]),
@@ -291,6 +297,8 @@ class Faults(unittest.TestCase):
         ("a long message cut inside a sentence",
          "`" + "あ" * 30 + "。" + "い" * 30 + "。`", "あ" * 30 + "。" + "い" * 9 + "\n" + "い" * 21 + "。",
          "cut inside a sentence: " + "い" * 30 + "。"),
+        ("a piece of 72 columns, the widest held whole, cut", "`" + "x" * 72 + "`", "x" * 40 + "\n" + "x" * 32,
+         "cut across lines: " + "x" * 72),
     ]
 
     def test_each_fault_is_named(self):
@@ -363,6 +371,9 @@ class Script(unittest.TestCase):
     faulty = [
         ("```\n" + "x" * 90 + "\n```\n", ["wider than 80 columns:   " + "x" * 90]),
         ("`abc`と書きます。\n\n```\nabcと書く\n```\n", ["code run into the prose: abcと書く"]),
+        # Code whose characters after the first may none start a line: its
+        # cut keeps one character on the first line, and the script ends.
+        ("`x" + "、" * 40 + "`\n", ["starts with 、: " + "、" * 40]),
     ]
 
     def test_a_guide_that_breaks_a_rule_is_not_written(self):

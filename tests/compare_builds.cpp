@@ -19,6 +19,7 @@
 // The counts must be those of the table of the builds in
 // docs/development.md, and how the build reads each unusual spelling what
 // the manuals' tables of spellings (README.md, README.ja.md) say of it.
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -540,11 +541,130 @@ const SpellingTable spelling_tables[] = {
      "ブラウザー版", "`、読める", "`、読めない"},
 };
 
+// A manual's table of spellings as one column reads it: each row's
+// spelling, out of its backticks, and the column's cell ("" where the row
+// has none); or what keeps the table from being read.
+struct SpellingColumn {
+  std::vector<std::string> spellings;
+  std::vector<std::string> cells;
+  std::string fault;  // "" if none
+};
+
+SpellingColumn spelling_column(
+    const std::vector<std::vector<std::string>> &table,
+    const std::string &column) {
+  SpellingColumn c;
+  if (table.size() < 2) {
+    c.fault = "no table";
+    return c;
+  }
+  const std::vector<std::string> &head = table.front();
+  const auto at = std::find(head.begin(), head.end(), column);
+  if (at == head.end()) {
+    c.fault = "no column \"" + column + "\"";
+    return c;
+  }
+  const size_t k = static_cast<size_t>(at - head.begin());
+  for (size_t r = 1; r < table.size(); ++r) {
+    const std::string &spelling = table[r].front();
+    if (!(spelling.size() > 2 && spelling.front() == '`' &&
+          spelling.back() == '`')) {
+      c.fault = "a spelling not in backticks: " + spelling;
+      return c;
+    }
+    c.spellings.push_back(spelling.substr(1, spelling.size() - 2));
+    c.cells.push_back(k < table[r].size() ? table[r][k] : "");
+  }
+  return c;
+}
+
+struct SpellingColumnCase {
+  const char *name;
+  std::vector<std::vector<std::string>> table;
+  std::vector<std::string> spellings, cells;
+  std::string fault;
+};
+
+const SpellingColumnCase spelling_column_cases[] = {
+    {"every row, the first too",
+     {{"spelling", "A", "B"}, {"`-nan`", "a1", "b1"}, {"`1e`", "a2", "b2"}},
+     {"-nan", "1e"},
+     {"b1", "b2"},
+     ""},
+    {"a row without the column's cell",
+     {{"spelling", "A", "B"}, {"`-nan`", "a1", "b1"}, {"`1e`", "a2"}},
+     {"-nan", "1e"},
+     {"b1", ""},
+     ""},
+    {"one row", {{"spelling", "B"}, {"`1e`", "b1"}}, {"1e"}, {"b1"}, ""},
+    {"no row", {{"spelling", "B"}}, {}, {}, "no table"},
+    {"no such column",
+     {{"spelling", "A"}, {"`1e`", "a1"}},
+     {},
+     {},
+     "no column \"B\""},
+    {"a spelling without backticks",
+     {{"spelling", "B"}, {"`-nan`", "b1"}, {"1e", "b2"}},
+     {"-nan"},
+     {"b1"},
+     "a spelling not in backticks: 1e"},
+    {"a spelling without its closing backtick",
+     {{"spelling", "B"}, {"`1e", "b1"}},
+     {},
+     {},
+     "a spelling not in backticks: `1e"},
+    {"backticks around nothing",
+     {{"spelling", "B"}, {"``", "b1"}},
+     {},
+     {},
+     "a spelling not in backticks: ``"},
+};
+
+// The spellings' test reads its tables whole, and refuses one it cannot
+// read.
+TEST(BuildsAgree, ReadATableOfSpellingsRowByRow) {
+  for (const SpellingColumnCase &k : spelling_column_cases) {
+    SCOPED_TRACE(k.name);
+    const SpellingColumn c = spelling_column(k.table, "B");
+    EXPECT_EQ(c.spellings, k.spellings);
+    EXPECT_EQ(c.cells, k.cells);
+    EXPECT_EQ(c.fault, k.fault);
+  }
+}
+
+// Fails unless the program does with each spelling of the table what the
+// column says: each spelling is put as the first x of the example, and
+// the cell is what the report echoes for it (inside backticks) and
+// whether the data is read (status 0) or not (status 1).
+void expect_as_the_table_says(
+    const Program &program, const SpellingTable &manual,
+    const std::vector<std::vector<std::string>> &table, const char *column) {
+  const SpellingColumn c = spelling_column(table, column);
+  ASSERT_EQ(c.fault, "") << manual.document << ", " << manual.heading;
+  std::vector<std::string> sets;
+  for (const std::string &spelling : c.spellings)
+    sets.push_back(spelling +
+                   " 1.10 2.30 3.20 4.10 5.00\n"
+                   "0.00 1.60 2.10 1.90 2.30 3.40\n"
+                   "0.0 0.2 0.4 0.6 0.8 1.0\n");
+  // What the build does with each, in the same words: a run left out
+  // is a cell missing.
+  std::vector<std::string> build_does;
+  for (const Outcome &run : run_each(program, sets)) {
+    const std::string report = run.report.value_or("");
+    // The echo of x is the report's second line; its first field.
+    const size_t line = report.find('\n') + 1;
+    const std::string first =
+        report.substr(line, report.find('\t', line) - line);
+    build_does.push_back("`" + first +
+                         (run.status == 0 ? manual.read : manual.not_read));
+  }
+  EXPECT_EQ(build_does, c.cells)
+      << manual.heading << ", column " << column << ", row by row";
+}
+
 // The manuals' tables of how each C library reads an unusual spelling:
-// each row is a spelling put as the first x of the example, and each
-// build's cell what the report echoes for it (inside backticks) and
-// whether the data is read (status 0) or not (status 1).  The build under
-// test must do what its column says.
+// the build under test must do what its column says.
 TEST(BuildsAgree, ReadTheSpellingsAsTheManualsSay) {
   const Build build = build_under_test();
   for (const SpellingTable &manual : spelling_tables) {
@@ -552,38 +672,53 @@ TEST(BuildsAgree, ReadTheSpellingsAsTheManualsSay) {
     const char *column = build.windows ? manual.windows_column
                          : build.web   ? manual.page_column
                                        : manual.linux_column;
-    const auto table = document_table(manual.document, manual.heading);
-    ASSERT_GT(table.size(), 1U) << manual.heading << ": no table";
-    const std::vector<std::string> &head = table.front();
-    const auto at = std::find(head.begin(), head.end(), column);
-    ASSERT_NE(at, head.end()) << "no column \"" << column << "\"";
-    const size_t k = static_cast<size_t>(at - head.begin());
-    std::vector<std::string> sets;
-    std::vector<std::string> manual_says;  // the column's cell of each row
-    for (size_t r = 1; r < table.size(); ++r) {
-      const std::string &spelling = table[r].front();
-      ASSERT_TRUE(spelling.size() > 2 && spelling.front() == '`' &&
-                  spelling.back() == '`');
-      sets.push_back(spelling.substr(1, spelling.size() - 2) +
-                     " 1.10 2.30 3.20 4.10 5.00\n"
-                     "0.00 1.60 2.10 1.90 2.30 3.40\n"
-                     "0.0 0.2 0.4 0.6 0.8 1.0\n");
-      manual_says.push_back(k < table[r].size() ? table[r][k] : "");
+    expect_as_the_table_says(program_under_test(), manual,
+                             document_table(manual.document, manual.heading),
+                             column);
+  }
+}
+
+// The check above fails a build that reads a spelling otherwise than its
+// column says: the reference build (glibc) against README.md's column for
+// Linux, as it stands and with one cell changed.
+TEST(BuildsAgree, ASpellingReadOtherwiseThanTheTableSaysFails) {
+  const SpellingTable &manual = spelling_tables[0];
+  const std::vector<std::string> head = {"spelling", "Linux and arm64"};
+  struct {
+    const char *name;
+    std::vector<std::vector<std::string>> table;
+    const char *says;  // in the failure's message; nullptr: passes
+  } const cases[] = {
+      {"as the manual says",
+       {head, {"`1e`", "` 1.00`, read"}, {"`nan(123)`", "`  nan`, not read"}},
+       nullptr},
+      {"the first row's data not read",
+       {head,
+        {"`1e`", "` 1.00`, not read"},
+        {"`nan(123)`", "`  nan`, not read"}},
+       "row by row"},
+      {"the last row's echo",
+       {head, {"`1e`", "` 1.00`, read"}, {"`nan(123)`", "` -nan`, not read"}},
+       "row by row"},
+      {"a table it cannot read", {head}, "no table"},
+  };
+  for (const auto &k : cases) {
+    SCOPED_TRACE(k.name);
+    ::testing::TestPartResultArray failures;
+    {
+      const ::testing::ScopedFakeTestPartResultReporter intercept(
+          ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ALL_THREADS,
+          &failures);
+      expect_as_the_table_says(reference_build(), manual, k.table,
+                               manual.linux_column);
     }
-    // What the build does with each, in the same words: a run left out
-    // is a cell missing.
-    std::vector<std::string> build_does;
-    for (const Outcome &run : run_each(program_under_test(), sets)) {
-      const std::string report = run.report.value_or("");
-      // The echo of x is the report's second line; its first field.
-      const size_t line = report.find('\n') + 1;
-      const std::string first =
-          report.substr(line, report.find('\t', line) - line);
-      build_does.push_back("`" + first +
-                           (run.status == 0 ? manual.read : manual.not_read));
+    ASSERT_EQ(failures.size(), k.says != nullptr ? 1 : 0);
+    if (k.says != nullptr) {
+      EXPECT_NE(
+          std::string(failures.GetTestPartResult(0).message()).find(k.says),
+          std::string::npos)
+          << failures.GetTestPartResult(0).message();
     }
-    EXPECT_EQ(build_does, manual_says)
-        << manual.heading << ", column " << column << ", row by row";
   }
 }
 

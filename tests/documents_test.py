@@ -6,6 +6,7 @@ place in one run; the manual page's roff lines; its command line.
 
     documents_test.py SOURCE_DIR
 """
+import json
 import pathlib
 import shutil
 import subprocess
@@ -163,6 +164,27 @@ class Roff(unittest.TestCase):
         for prose, lines in self.cases:
             with self.subTest(prose):
                 self.assertEqual(texts.roff(prose), lines)
+
+
+class Header(unittest.TestCase):
+    def test_header_writes_each_file_name_and_each_text_in_cp932_escapes(self):
+        # The bytes from iconv, another converter than texts.py's codec.
+        texts = json.loads((SOURCE / "src" / "texts.json").read_text(encoding="utf-8"))
+        with tempfile.TemporaryDirectory() as scratch:
+            made = pathlib.Path(scratch) / "texts.h"
+            ran = subprocess.run([sys.executable, str(SOURCE / "cmake" / "texts.py"), "header",
+                                  str(SOURCE / "src" / "texts.json"), str(made)],
+                                 capture_output=True, text=True)
+            self.assertEqual((ran.returncode, ran.stderr), (0, ""))
+            lines = made.read_text(encoding="utf-8").split("\n")
+        for role, name in texts["files"].items():
+            self.assertIn(f'constexpr char {role}_name[] = "{name}";', lines)
+        for name, text in texts["texts"].items():
+            with self.subTest(name):
+                sjis = subprocess.run(["iconv", "-f", "UTF-8", "-t", "CP932"], input=text.encode("utf-8"),
+                                      capture_output=True, check=True).stdout
+                escaped = "".join(f"\\x{b:02x}" for b in sjis)
+                self.assertIn(f'constexpr char {name}[] = "{escaped}";  // {text}', lines)
 
 
 class CommandLine(unittest.TestCase):
