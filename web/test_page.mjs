@@ -357,7 +357,7 @@ async function backToTheStart() {
   await typeAndRun(example.toString('ascii'));
 }
 
-async function open(languages) {
+async function open(languages, language = languages && languages[0]) {
   page = await browser.newPage();
   // Waits have their own limit (waitFor); everything else the page is
   // asked answers at once or never.
@@ -368,14 +368,31 @@ async function open(languages) {
     if (message.type() === 'error') pageErrors.push(message.text());
   });
   if (languages) {
-    await page.evaluateOnNewDocument((list) => {
+    await page.evaluateOnNewDocument((list, own) => {
       Object.defineProperty(navigator, 'languages', {get: () => list});
-      Object.defineProperty(navigator, 'language', {get: () => list[0]});
-    }, languages);
+      Object.defineProperty(navigator, 'language', {get: () => own});
+    }, languages, language);
   }
   await page.setViewport({width: 1000, height: 1400});
   await page.goto(pageUrl);
   await waitFor(() => window.cubicfitFirstResult !== undefined);
+}
+
+// Another page, Japanese, with `preload` run before any script of its own
+// (to hold what the page waits for), 1000 pixels wide, not waited for.
+async function openWith(preload) {
+  const other = await browser.newPage();
+  other.setDefaultTimeout(waitLimit);
+  other.on('request', (request) => requests.push(request.url()));
+  other.on('pageerror', (e) => pageErrors.push(String(e)));
+  await other.evaluateOnNewDocument(() => {
+    Object.defineProperty(navigator, 'languages', {get: () => ['ja']});
+    Object.defineProperty(navigator, 'language', {get: () => 'ja'});
+  });
+  await other.evaluateOnNewDocument(preload);
+  await other.setViewport({width: 1000, height: 1400});
+  await other.goto(pageUrl);
+  return other;
 }
 
 before(async () => {
@@ -849,6 +866,171 @@ describe(`the page in ${engine}`, () => {
     await typeAndRun(example.toString('ascii'));
   });
 
+  it('runs on Ctrl+Enter only: Enter alone types a line, Ctrl alone or with another key runs nothing', async () => {
+    await typeAndRun('7 8 9');
+    const before = await shownRuns();
+    // A run asked for is under way or shown by the time its key is handled.
+    const idle = () => page.evaluate((n) => window.cubicfitPending === 0 && window.cubicfitRuns === n, before);
+    await page.focus('#data');
+    await page.$eval('#data', (e) => e.setSelectionRange(e.value.length, e.value.length));
+    await page.keyboard.press('Enter');
+    assert.ok(await idle(), 'Enter');
+    assert.equal(await page.$eval('#data', (e) => e.value), '7 8 9\n');
+    await page.keyboard.down('Control');
+    try {
+      assert.ok(await idle(), 'Ctrl');
+      await page.keyboard.press('KeyA');
+      assert.ok(await idle(), 'Ctrl+A');
+    } finally {
+      await page.keyboard.up('Control');
+    }
+    assert.ok(await idle(), 'Ctrl let go');
+    await typeAndRun(example.toString('ascii'));
+  });
+
+  it('says the program could not be run, for the last run asked for only', async () => {
+    // The page's runs go through window.cubicfit.run: here the first fails
+    // at once, the second late, after a third has been shown.
+    await page.evaluate(() => {
+      const run = window.cubicfit.run;
+      window.restoreRun = () => {
+        window.cubicfit.run = run;
+      };
+      const late = new Promise((release) => {
+        window.releaseFailure = release;
+      });
+      let calls = 0;
+      window.cubicfit.run = async (bytes) => {
+        ++calls;
+        if (calls === 1) throw new Error('at once');
+        if (calls === 2) {
+          await late;
+          throw new Error('late');
+        }
+        return run(bytes);
+      };
+    });
+    try {
+      await awaitRun(() => page.click('#run'));
+      assert.deepEqual(await page.$eval('#status', (e) => [e.className, e.textContent]),
+          ['failed', 'プログラムを実行できませんでした：Error: at once']);
+      assert.equal(await text('#report'), '', 'nothing shown');
+      const before = await shownRuns();
+      await page.click('#run');
+      await page.click('#run');
+      await waitFor((n) => window.cubicfitRuns > n && window.cubicfitPending === 1, before);
+      await page.evaluate(() => window.releaseFailure());
+      await waitFor(() => window.cubicfitPending === 0);
+      assert.deepEqual(await page.$eval('#status', (e) => [e.className, e.textContent]),
+          ['', '終了コード0：正常に終了しました。'], 'the late failure of an earlier run');
+      assert.match(await text('#report'), /ベクトルx/, 'the last run\'s report');
+    } finally {
+      await page.evaluate(() => {
+        window.releaseFailure();
+        window.restoreRun();
+      });
+    }
+  });
+
+  it('says nothing runs once text is typed over a file chosen before the program is ready', async () => {
+    const first = page;
+    // The program's compilation held: the first run, then the file's, wait
+    // for it.
+    page = await openWith(() => {
+      const compile = WebAssembly.compile;
+      const ready = new Promise((release) => {
+        window.releaseCompile = release;
+      });
+      WebAssembly.compile = (bytes) => ready.then(() => compile.call(WebAssembly, bytes));
+    });
+    try {
+      await waitFor(() => window.cubicfitPending === 1);
+      const file = path.join(newFolder(), 'early.dat');
+      fs.writeFileSync(file, example);
+      await (await page.$('#file')).uploadFile(file);
+      await waitFor(() => window.cubicfitPending === 2);
+      assert.equal(await text('#status'), '実行しています…');
+      await page.focus('#data');
+      await page.$eval('#data', (e) => e.select());
+      await page.keyboard.type('4 5 6');
+      const status = () => page.$eval('#status', (e) => [e.className, e.textContent]);
+      assert.deepEqual(await status(), ['', ''], 'nothing runs, and no run was shown');
+      await page.evaluate(() => window.releaseCompile());
+      await waitFor(() => window.cubicfitPending === 0);
+      assert.deepEqual(await status(), ['', ''], 'neither run shown');
+      assert.equal(await text('#report'), '');
+      await awaitRun(() => page.click('#run'));
+      assert.match(await text('#report'), / 4\.00\t 5\.00\t 6\.00/);
+    } finally {
+      await page.close();
+      page = first;
+    }
+  });
+
+  it('shows a file of 65 536 bytes whole while it is read, as after its run', async () => {
+    // Shift_JIS whose last byte is the first of "デ": the file's end, which
+    // leaves that character incomplete, not a cut.
+    const bytes = Buffer.concat([cp932('データ'), Buffer.alloc(65536 - 7, 0x20), cp932('デ').subarray(0, 1)]);
+    const shown = `データ${' '.repeat(65536 - 7)}\ufffd`;
+    const release = await holdReads();
+    try {
+      await chooseHeld('whole.dat', bytes);
+      assert.equal(await page.$eval('#data', (e) => e.value), shown, 'while it is read');
+    } finally {
+      await release();
+    }
+    await waitFor(() => window.cubicfitPending === 0);
+    assert.equal(await page.$eval('#data', (e) => e.value), shown, 'once it ran');
+    await typeAndRun(example.toString('ascii'));
+  });
+
+  it('takes the language the browser prefers first, and its own language where it lists none', async () => {
+    const first = page;
+    // The list the browser sends sites against the language of its own
+    // menus, which may differ.
+    for (const [languages, language, want] of [[['ja-JP'], 'en-US', 'ja'], [['en-US'], 'ja', 'en'],
+      [[], 'en-US', 'en'], [[], 'ja', 'ja']]) {
+      await open(languages, language);
+      try {
+        assert.equal(await page.$eval('html', (e) => e.lang), want, `${languages.join()} / ${language}`);
+      } finally {
+        await page.close();
+      }
+    }
+    page = first;
+  });
+
+  it('draws the plot for the window\'s new width though the box\'s observer has not yet told it', async () => {
+    const first = page;
+    // The plot box's ResizeObserver silenced at will.
+    page = await openWith(() => {
+      const Observer = window.ResizeObserver;
+      window.ResizeObserver = class extends Observer {
+        constructor(callback) {
+          super((...args) => {
+            if (!window.observerHeld) callback(...args);
+          });
+        }
+      };
+    });
+    try {
+      await waitFor(() => window.cubicfitFirstResult !== undefined);
+      const svgWidth = () => page.$eval('#plot svg', (e) => Number(e.getAttribute('width')));
+      assert.ok(await svgWidth() > 600, String(await svgWidth()));
+      await page.evaluate(() => {
+        window.observerHeld = true;
+      });
+      await resize(500);
+      await waitFor(() => window.cubicfitDrawnWidth === 500);
+      const box = await page.$eval('#plot', (e) => e.clientWidth);
+      assert.ok(box < 500, String(box));
+      assert.equal(await svgWidth(), Math.max(280, box));
+    } finally {
+      await page.close();
+      page = first;
+    }
+  });
+
   it('reads the same file again when it is chosen again', async () => {
     const file = await openFile('again.dat', ascii('1 2 3'));
     // As it was, and then changed on disk: each time it is chosen, it runs.
@@ -980,6 +1162,76 @@ describe(`the page in ${engine}`, () => {
     const distances = cells.map((c) => Number(c[4]));
     assert.ok(distances.every((d) => d >= 0 && d < 0.2), String(distances));
     assert.match(await text('#residuals tfoot'), new RegExp(String(Math.max(...distances)).replace('.', '\\.')));
+  });
+
+  it('marks the status by how the run ended, and lays out the warnings, the tables and the points', async () => {
+    const status = () => page.$eval('#status', (e) => [e.className, e.textContent]);
+    const clean = ['', '終了コード0：正常に終了しました。'];
+    // A clean run, a warned one (a t below 0) and a failed one.
+    await typeAndRun(example.toString('ascii'));
+    assert.deepEqual(await status(), clean);
+    await typeAndRun(withT('-0.25 0 0.25 0.5 0.75 1').toString('ascii'));
+    assert.deepEqual(await status(), ['warned', '終了コード0：終了しましたが、下の警告を確認してください。']);
+    // A warning of the page's own is named, with its code, in the page's
+    // language.
+    for (const [said, lang] of [['ページからの警告 (span)', 'ja'], ['Warning from the page (span)', 'en']]) {
+      if ((await page.$eval('html', (e) => e.lang)) !== lang) await page.click('#language');
+      assert.deepEqual(await page.$eval('#messages li[data-warning="span"] > code', (e) => [e.textContent, e.lang]),
+          [said, ''], lang);
+    }
+    await page.click('#language');
+    await typeAndRun('1 2 3');
+    assert.deepEqual(await status(), ['failed', '終了コード1：失敗しました。下の対処を確認してください。']);
+    // No shape points: the table hidden, the note in its place.
+    assert.deepEqual(await page.evaluate(() => [document.getElementById('points').hidden,
+      document.getElementById('no-points').hidden, document.querySelectorAll('#points tbody tr').length]),
+    [true, false, 0]);
+    // While a run is under way, the earlier failure is not marked.
+    const release = await holdReads();
+    try {
+      await chooseHeld('held-status.dat', example);
+      assert.deepEqual(await status(), ['', '実行しています…']);
+    } finally {
+      await release();
+    }
+    await waitFor(() => window.cubicfitPending === 0);
+    assert.deepEqual(await status(), clean);
+
+    // The example's 21 shape points, at t = 0.05, 0.10, ..., 1.05, each
+    // with the shape file's x and y; no note.
+    const t = ['0.05', '0.10', '0.15', '0.20', '0.25', '0.30', '0.35', '0.40', '0.45', '0.50', '0.55', '0.60',
+      '0.65', '0.70', '0.75', '0.80', '0.85', '0.90', '0.95', '1.00', '1.05'];
+    const shapeRows = exampleShape.toString('ascii').trimEnd().split('\n').map((l, k) => [String(k + 1), t[k], ...l.split('\t')]);
+    assert.equal(shapeRows.length, 21);
+    assert.deepEqual(await page.evaluate(() => [document.getElementById('points').hidden,
+      document.getElementById('no-points').hidden]), [false, true]);
+    assert.deepEqual(await page.$$eval('#points tbody tr', (list) => list.map((row) =>
+      [...row.cells].map((c) => c.textContent))), shapeRows);
+    // The samples numbered 1 to 6; the formulas a region the keyboard
+    // reaches; the tables in their order, each heading a column's, each
+    // last line across every column, and the note on digits after them.
+    assert.deepEqual(await page.$$eval('#residuals tbody tr', (list) => list.map((row) => row.cells[0].textContent)),
+        ['1', '2', '3', '4', '5', '6']);
+    assert.equal(await page.$eval('#curve pre', (e) => e.tabIndex), 0);
+    assert.deepEqual(await page.$$eval('#curve table', (list) => list.map((table) => [table.id,
+      [...table.tHead.rows[0].cells].map((th) => th.scope).join(),
+      table.tFoot ? table.tFoot.rows[0].cells[0].colSpan : null])),
+    [['exact', 'col,col,col,col', 4], ['exact-u', 'col,col', 2], ['residuals', 'col,col,col,col,col', 5],
+      ['quality', 'col,col,col,col', null]]);
+    assert.equal(await page.$eval('#curve', (e) => e.lastElementChild.textContent),
+        '距離と当てはまりのよさは、プログラムの係数から有理数で正確に計算し、15桁に丸めて表示します。');
+
+    // A refused run is marked as failed, and shows no note of missing
+    // points: it shows nothing.
+    const file = await openFile('refused-status.dat', example);
+    assert.deepEqual(await status(), clean);
+    fs.rmSync(file);
+    await awaitRun(() => page.click('#run'));
+    assert.equal((await status())[0], 'failed');
+    assert.match((await status())[1], /読み直せません/);
+    assert.deepEqual(await page.evaluate(() => [document.getElementById('points').hidden,
+      document.getElementById('no-points').hidden]), [true, true]);
+    await typeAndRun(example.toString('ascii'));
   });
 
   it('copies the formulas and the spreadsheet row from the program\'s own doubles', async () => {
