@@ -508,6 +508,10 @@ describe(`the page in ${engine}`, () => {
     const rows = await page.$$eval('#exact tbody tr', (list) => list.map((row) => [...row.cells].map((c) => c.textContent)));
     assert.deepEqual(rows.map((row) => row[2]), ['—', '—', '—', '—', ...[...y].reverse().map(String)]);
     assert.match(await text('#curve'), /xの標本点に無限大か非数（nan）があるため、xの正確な係数はありません。/);
+    // Its shape file's y is a number at every point and its x at none: no
+    // point can be placed, so nothing is plotted.
+    assert.equal(await page.$$eval('#plot svg', (list) => list.length), 0);
+    assert.match(await text('#plot'), /^描ける点がありません/);
     await typeAndRun(example.toString('ascii'));
   });
 
