@@ -32,10 +32,10 @@ namespace program {
 const char *const input_name = program::input_name;
 const char *const report_name = program::report_name;
 const char *const shape_name = program::shape_name;
+const char *const stdout_name = ".stdout";
 
 namespace {
 // What a batch runner leaves in each folder beside the program's files.
-constexpr char stdout_name[] = ".stdout";
 constexpr char status_name[] = ".status";
 constexpr char stderr_name[] = ".stderr";
 // Silent failures of a launcher tried again, as below.
@@ -404,7 +404,8 @@ bool Started::waits_for_lock(unsigned long inode) {
 
 bool Started::waits_in(const std::string &where) {
   const std::string wchan = "/proc/" + std::to_string(pid_) + "/wchan";
-  return waits_until([&] { return file_text(wchan) == where; });
+  return waits_until(
+      [&] { return file_text(wchan).find(where) != std::string::npos; });
 }
 
 void Started::stop(int signal) {

@@ -37,6 +37,9 @@
 extern const char *const input_name;
 extern const char *const report_name;
 extern const char *const shape_name;
+// The file of a run's folder that its standard output goes to; a test may
+// make it a named pipe before it starts a run alone (Started).
+extern const char *const stdout_name;
 
 // A build of the program and how to start it.
 struct Program {
@@ -149,9 +152,10 @@ class Started {
   // True once the run waits for the lock on the file `inode`, as
   // /proc/locks shows; false when it has ended instead.
   bool waits_for_lock(unsigned long inode);
-  // True once the run waits in the kernel function `where`, as
-  // /proc/PID/wchan names it (wait_for_partner: opening a named pipe that
-  // has no reader, or no writer); false when it has ended instead.
+  // True once the run waits in a kernel function whose name holds `where`,
+  // as /proc/PID/wchan names it (wait_for_partner: opening a named pipe
+  // that has no reader, or no writer; pipe_write, anon_pipe_write on newer
+  // kernels: writing into a full pipe); false when it has ended instead.
   bool waits_in(const std::string &where);
   // Sends the signal and waits for the run to end.
   void stop(int signal);
