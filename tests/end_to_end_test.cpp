@@ -983,6 +983,23 @@ bool holds_open(const Started &run, const Scratch &s, const char *name) {
   return false;
 }
 
+// The folder of a run whose message comes after it has replaced both
+// outputs: data that cannot be read.
+void write_unreadable_run(const Scratch &s) {
+  s.write(input_name, "1 2 3");
+  s.write(report_name, "old report\n");
+  s.write(shape_name, "old shape\n");
+}
+
+// What that run leaves: its message, the echo, an empty shape file.
+void expect_unreadable_run(const Scratch &s, const std::string &out) {
+  EXPECT_EQ(out, message("データが読み込めません", input_name));
+  EXPECT_EQ(s.read(report_name),
+            echo(" 1.00\t 2.00\t 3.00\t 0.00\t 0.00\t 0.00\t\n", zero_echo,
+                 zero_echo));
+  EXPECT_EQ(s.read(shape_name), "");
+}
+
 // The run lets each file go as soon as it is done with it, not when it
 // ends: korvanel.dat once read, before the run waits for the lock; both
 // outputs and the lock once replaced, before the message is written,
@@ -992,9 +1009,7 @@ TEST(Program, EachFileIsLetGoOnceTheRunIsDoneWithIt) {
   if (!can_start_alone())
     GTEST_SKIP() << "needs a build that runs on its own, not a batch runner";
   Scratch s;
-  s.write(input_name, "1 2 3");
-  s.write(report_name, "old report\n");
-  s.write(shape_name, "old shape\n");
+  write_unreadable_run(s);
   FullStdout out(s);
   std::optional<ReportLock> lock(std::in_place, s);
   Started run(s);
@@ -1009,12 +1024,25 @@ TEST(Program, EachFileIsLetGoOnceTheRunIsDoneWithIt) {
   EXPECT_EQ(flock(other, LOCK_EX | LOCK_NB), 0)
       << "the lock is still held while the message waits";
   close(other);
-  EXPECT_EQ(out.drain(run), message("データが読み込めません", input_name));
+  const std::string said = out.drain(run);
   EXPECT_EQ(run.wait(), 1);
-  EXPECT_EQ(s.read(report_name),
-            echo(" 1.00\t 2.00\t 3.00\t 0.00\t 0.00\t 0.00\t\n", zero_echo,
-                 zero_echo));
-  EXPECT_EQ(s.read(shape_name), "");
+  expect_unreadable_run(s, said);
+}
+
+// The same on Windows, through the batch runner: once the message's first
+// byte comes, through a pipe that holds no more, another program can open
+// either output without sharing, as Excel opens a workbook.
+TEST(Program, OutputsAreLetGoBeforeTheMessageOnWindows) {
+  if (!windows_host())
+    GTEST_SKIP() << "needs the Windows build and its batch runner";
+  Scratch s;
+  write_unreadable_run(s);
+  RunOptions stalled;
+  stalled.stall = {report_name, shape_name};
+  const Result r = s.run(stalled);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(s.read(".held"), "") << "files still open when the message came";
+  expect_unreadable_run(s, r.out);
 }
 
 // On Windows, a file held open by another program without sharing, as

@@ -318,6 +318,8 @@ std::vector<std::string> batch_command(const Program &program,
   if (!options.map.empty())
     command.insert(command.end(), {"--map", options.map});
   if (options.closed) command.push_back("--closed");
+  for (const std::string &file : options.stall)
+    command.insert(command.end(), {"--stall", file});
   command.push_back(path(program.path));
   for (const fs::path &dir : dirs) command.push_back(path(dir.string()));
   return command;
@@ -426,7 +428,8 @@ int Started::wait() {
 
 std::vector<Result> run_all(const std::vector<const Scratch *> &folders,
                             const Program &program, const RunOptions &options) {
-  if (program.batch.empty() && !(options.hold.empty() && options.map.empty()))
+  if (program.batch.empty() &&
+      !(options.hold.empty() && options.map.empty() && options.stall.empty()))
     throw std::runtime_error("holding a file needs a batch runner");
   if (!program.batch.empty() && options.file_size_limit > 0)
     throw std::runtime_error("a batch runner's files cannot be limited");

@@ -18,12 +18,15 @@
 //
 // A batch runner is called as
 //   RUNNER [--arg WORD]... [--hold FILE | --map FILE] [--closed]
-//          PROGRAM DIR...
+//          [--stall FILE]... PROGRAM DIR...
 // and runs PROGRAM (with the WORDs as its arguments) once in each DIR, in
 // turn, writing its standard output to DIR/.stdout and its exit status, in
 // decimal, to DIR/.status; --hold keeps DIR/FILE open without sharing and
 // --map keeps it mapped into memory while the program runs; --closed
-// starts it with no standard input, output or error at all.  A folder the
+// starts it with no standard input, output or error at all; --stall gives
+// it a standard output that nobody reads until its first byte comes, and
+// then writes to DIR/.held each FILE still open in the program (one that
+// cannot be opened without sharing), one a line.  A folder the
 // runner leaves no status in fails the test that ran it.
 #ifndef CUBICFIT_TEST_HARNESS_H
 #define CUBICFIT_TEST_HARNESS_H
@@ -104,6 +107,9 @@ struct RunOptions {
   // (RLIMIT_FSIZE, SIGXFSZ blocked): 0 for no limit.  Not for a batch
   // runner, whose emulator would be limited too.
   long long file_size_limit = 0;
+  // Files of the folder to look at when the run's first byte of standard
+  // output comes, which waits there to be read (a batch runner's --stall).
+  std::vector<std::string> stall = {};
 };
 
 // A fresh directory, removed with everything in it at the end of the test.
