@@ -933,6 +933,118 @@ TEST(Program, OutputShortenedWhileTheRunWaitsIsReplaced) {
   EXPECT_EQ(s.read(shape_name), cubic_shape());
 }
 
+// A run's standard output that is a pipe already full, as a console or a
+// pager that reads nothing for now: the run's first write of its messages
+// waits there until the test takes the filler out.
+class FullStdout {
+ public:
+  explicit FullStdout(const Scratch &s) {
+    s.make_fifo(stdout_name);
+    fd_ =
+        open((s.dir() / stdout_name).c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    EXPECT_GE(fd_, 0);
+    const std::string page(4096, '.');
+    for (ssize_t n; (n = write(fd_, page.data(), page.size())) > 0;)
+      filler_ += static_cast<size_t>(n);
+    for (ssize_t n; (n = write(fd_, page.data(), 1)) > 0;)
+      filler_ += static_cast<size_t>(n);
+  }
+  ~FullStdout() { close(fd_); }
+  FullStdout(const FullStdout &) = delete;
+  FullStdout &operator=(const FullStdout &) = delete;
+  // Takes the filler out and waits for the run to end; what it wrote.
+  std::string drain(Started &run) {
+    std::string got;
+    char chunk[4096];
+    while (got.size() < filler_) {
+      const ssize_t n = read(fd_, chunk, sizeof chunk);
+      if (n > 0) got.append(chunk, static_cast<size_t>(n));
+    }
+    run.wait();
+    for (ssize_t n; (n = read(fd_, chunk, sizeof chunk)) > 0;)
+      got.append(chunk, static_cast<size_t>(n));
+    return got.substr(filler_);
+  }
+
+ private:
+  int fd_;
+  size_t filler_ = 0;
+};
+
+// True while one of the run's descriptors is open on the folder's file
+// `name`, as /proc shows them.
+bool holds_open(const Started &run, const Scratch &s, const char *name) {
+  const std::string file = std::filesystem::canonical(s.dir() / name);
+  const std::string fds = "/proc/" + std::to_string(run.pid()) + "/fd";
+  for (const auto &fd : std::filesystem::directory_iterator(fds)) {
+    std::error_code gone;
+    if (std::filesystem::read_symlink(fd.path(), gone) == file) return true;
+  }
+  return false;
+}
+
+// The folder of a run whose message comes after it has replaced both
+// outputs: data that cannot be read.
+void write_unreadable_run(const Scratch &s) {
+  s.write(input_name, "1 2 3");
+  s.write(report_name, "old report\n");
+  s.write(shape_name, "old shape\n");
+}
+
+// What that run leaves: its message, the echo, an empty shape file.
+void expect_unreadable_run(const Scratch &s, const std::string &out) {
+  EXPECT_EQ(out, message("データが読み込めません", input_name));
+  EXPECT_EQ(s.read(report_name),
+            echo(" 1.00\t 2.00\t 3.00\t 0.00\t 0.00\t 0.00\t\n", zero_echo,
+                 zero_echo));
+  EXPECT_EQ(s.read(shape_name), "");
+}
+
+// The run lets each file go as soon as it is done with it, not when it
+// ends: korvanel.dat once read, before the run waits for the lock; both
+// outputs and the lock once replaced, before the message is written,
+// which may wait long on a standard output that nobody reads (here a full
+// pipe), while another run could already take the lock.
+TEST(Program, EachFileIsLetGoOnceTheRunIsDoneWithIt) {
+  if (!can_start_alone())
+    GTEST_SKIP() << "needs a build that runs on its own, not a batch runner";
+  Scratch s;
+  write_unreadable_run(s);
+  FullStdout out(s);
+  std::optional<ReportLock> lock(std::in_place, s);
+  Started run(s);
+  ASSERT_TRUE(run.waits_for_lock(inode_of(s, report_name)));
+  EXPECT_FALSE(holds_open(run, s, input_name));
+  lock.reset();
+  ASSERT_TRUE(run.waits_in("pipe_write"))
+      << "the run ended without writing its message";
+  EXPECT_FALSE(holds_open(run, s, report_name));
+  EXPECT_FALSE(holds_open(run, s, shape_name));
+  const int other = open((s.dir() / report_name).c_str(), O_RDWR | O_CLOEXEC);
+  EXPECT_EQ(flock(other, LOCK_EX | LOCK_NB), 0)
+      << "the lock is still held while the message waits";
+  close(other);
+  const std::string said = out.drain(run);
+  EXPECT_EQ(run.wait(), 1);
+  expect_unreadable_run(s, said);
+}
+
+// The same on Windows, through the batch runner: once the message's first
+// byte comes, through a pipe that holds no more, another program can open
+// either output without sharing, as Excel opens a workbook.
+TEST(Program, OutputsAreLetGoBeforeTheMessageOnWindows) {
+  if (!windows_host())
+    GTEST_SKIP() << "needs the Windows build and its batch runner";
+  Scratch s;
+  write_unreadable_run(s);
+  RunOptions stalled;
+  stalled.stall = {report_name, shape_name};
+  const Result r = s.run(stalled);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(s.read(".held"), "") << "files still open when the message came";
+  expect_unreadable_run(s, r.out);
+}
+
 // On Windows, a file held open by another program without sharing, as
 // Excel holds a shape file it plots, cannot be opened at all; one mapped
 // into memory can be opened for appending but not truncated.  The batch

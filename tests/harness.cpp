@@ -32,10 +32,10 @@ namespace program {
 const char *const input_name = program::input_name;
 const char *const report_name = program::report_name;
 const char *const shape_name = program::shape_name;
+const char *const stdout_name = ".stdout";
 
 namespace {
 // What a batch runner leaves in each folder beside the program's files.
-constexpr char stdout_name[] = ".stdout";
 constexpr char status_name[] = ".status";
 constexpr char stderr_name[] = ".stderr";
 // Silent failures of a launcher tried again, as below.
@@ -318,6 +318,8 @@ std::vector<std::string> batch_command(const Program &program,
   if (!options.map.empty())
     command.insert(command.end(), {"--map", options.map});
   if (options.closed) command.push_back("--closed");
+  for (const std::string &file : options.stall)
+    command.insert(command.end(), {"--stall", file});
   command.push_back(path(program.path));
   for (const fs::path &dir : dirs) command.push_back(path(dir.string()));
   return command;
@@ -404,7 +406,8 @@ bool Started::waits_for_lock(unsigned long inode) {
 
 bool Started::waits_in(const std::string &where) {
   const std::string wchan = "/proc/" + std::to_string(pid_) + "/wchan";
-  return waits_until([&] { return file_text(wchan) == where; });
+  return waits_until(
+      [&] { return file_text(wchan).find(where) != std::string::npos; });
 }
 
 void Started::stop(int signal) {
@@ -425,7 +428,8 @@ int Started::wait() {
 
 std::vector<Result> run_all(const std::vector<const Scratch *> &folders,
                             const Program &program, const RunOptions &options) {
-  if (program.batch.empty() && !(options.hold.empty() && options.map.empty()))
+  if (program.batch.empty() &&
+      !(options.hold.empty() && options.map.empty() && options.stall.empty()))
     throw std::runtime_error("holding a file needs a batch runner");
   if (!program.batch.empty() && options.file_size_limit > 0)
     throw std::runtime_error("a batch runner's files cannot be limited");

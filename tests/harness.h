@@ -18,12 +18,15 @@
 //
 // A batch runner is called as
 //   RUNNER [--arg WORD]... [--hold FILE | --map FILE] [--closed]
-//          PROGRAM DIR...
+//          [--stall FILE]... PROGRAM DIR...
 // and runs PROGRAM (with the WORDs as its arguments) once in each DIR, in
 // turn, writing its standard output to DIR/.stdout and its exit status, in
 // decimal, to DIR/.status; --hold keeps DIR/FILE open without sharing and
 // --map keeps it mapped into memory while the program runs; --closed
-// starts it with no standard input, output or error at all.  A folder the
+// starts it with no standard input, output or error at all; --stall gives
+// it a standard output that nobody reads until its first byte comes, and
+// then writes to DIR/.held each FILE still open in the program (one that
+// cannot be opened without sharing), one a line.  A folder the
 // runner leaves no status in fails the test that ran it.
 #ifndef CUBICFIT_TEST_HARNESS_H
 #define CUBICFIT_TEST_HARNESS_H
@@ -37,6 +40,9 @@
 extern const char *const input_name;
 extern const char *const report_name;
 extern const char *const shape_name;
+// The file of a run's folder that its standard output goes to; a test may
+// make it a named pipe before it starts a run alone (Started).
+extern const char *const stdout_name;
 
 // A build of the program and how to start it.
 struct Program {
@@ -101,6 +107,9 @@ struct RunOptions {
   // (RLIMIT_FSIZE, SIGXFSZ blocked): 0 for no limit.  Not for a batch
   // runner, whose emulator would be limited too.
   long long file_size_limit = 0;
+  // Files of the folder to look at when the run's first byte of standard
+  // output comes, which waits there to be read (a batch runner's --stall).
+  std::vector<std::string> stall = {};
 };
 
 // A fresh directory, removed with everything in it at the end of the test.
@@ -149,9 +158,10 @@ class Started {
   // True once the run waits for the lock on the file `inode`, as
   // /proc/locks shows; false when it has ended instead.
   bool waits_for_lock(unsigned long inode);
-  // True once the run waits in the kernel function `where`, as
-  // /proc/PID/wchan names it (wait_for_partner: opening a named pipe that
-  // has no reader, or no writer); false when it has ended instead.
+  // True once the run waits in a kernel function whose name holds `where`,
+  // as /proc/PID/wchan names it (wait_for_partner: opening a named pipe
+  // that has no reader, or no writer; pipe_write, anon_pipe_write on newer
+  // kernels: writing into a full pipe); false when it has ended instead.
   bool waits_in(const std::string &where);
   // Sends the signal and waits for the run to end.
   void stop(int signal);

@@ -1,13 +1,17 @@
 // The end-to-end harness's batch runner for the Windows build: one start
 // of wine runs the program in many folders.
 //   windows_runner [--arg WORD]... [--hold FILE | --map FILE] [--closed]
-//                  PROGRAM DIR...
+//                  [--stall FILE]... PROGRAM DIR...
 // For each DIR in turn it runs PROGRAM there, its standard output into
 // DIR\.stdout, and writes the exit status to DIR\.status.  --hold keeps
 // DIR\FILE open with no sharing at all while the program runs, as Excel
 // holds a workbook's file; --map keeps it mapped into memory, as a viewer
 // that maps the file does, so that it can be appended to but not emptied;
-// --closed starts it with no standard input, output or error.
+// --closed starts it with no standard input, output or error; --stall
+// gives it a pipe for its standard output that holds one byte and is read
+// once that byte comes, so that the program's first write waits, and then
+// writes to DIR\.held each FILE that a handle holds open (one that cannot
+// be opened without sharing), one a line, before it reads the rest.
 // Exits with 0, or 2 for a usage error; a folder whose program could not
 // be started gets no .status.
 #include <windows.h>
@@ -51,6 +55,46 @@ bool map(Busy &busy, const std::string &path) {
   return busy.view != nullptr;
 }
 
+// The names of the files of dir that a handle holds open, one a line.
+std::string held_files(const std::string &dir,
+                       const std::vector<std::string> &names) {
+  std::string held;
+  for (const std::string &name : names) {
+    const HANDLE file =
+        CreateFileA((dir + "\\" + name).c_str(), GENERIC_READ, 0, nullptr,
+                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE)
+      CloseHandle(file);
+    else if (GetLastError() == ERROR_SHARING_VIOLATION)
+      held += name + "\n";
+  }
+  return held;
+}
+
+bool write_file(const std::string &path, const std::string &bytes) {
+  std::FILE *f = std::fopen(path.c_str(), "wb");
+  if (f == nullptr) return false;
+  const bool written =
+      std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  return std::fclose(f) == 0 && written;
+}
+
+// Reads the program's standard output from the pipe `from` as --stall
+// says, into dir\.stdout.
+void read_stalled(const std::string &dir, HANDLE from,
+                  const std::vector<std::string> &stalled) {
+  std::string got;
+  char chunk[4096];
+  DWORD n = 0;
+  if (ReadFile(from, chunk, 1, &n, nullptr) && n == 1) {
+    got.append(chunk, 1);
+    write_file(dir + "\\.held", held_files(dir, stalled));
+  }
+  while (ReadFile(from, chunk, sizeof chunk, &n, nullptr) && n > 0)
+    got.append(chunk, n);
+  write_file(dir + "\\.stdout", got);
+}
+
 // The command line of PROGRAM with its arguments, each quoted.
 std::string command_line(const std::string &program,
                          const std::vector<std::string> &args) {
@@ -59,14 +103,24 @@ std::string command_line(const std::string &program,
   return line;
 }
 
-// Runs the command in dir, with no standard handles when `closed`; false
-// when it could not be started.
+// Runs the command in dir, with no standard handles when `closed`, its
+// standard output stalled as --stall says when `stalled` names files;
+// false when it could not be started.
 bool run_in(const std::string &dir, std::string command, bool closed,
-            DWORD &status) {
+            const std::vector<std::string> &stalled, DWORD &status) {
   SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-  HANDLE out =
-      CreateFileA((dir + "\\.stdout").c_str(), GENERIC_WRITE, 0, &inherit,
-                  CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE pipe = nullptr;
+  HANDLE out = INVALID_HANDLE_VALUE;
+  if (stalled.empty()) {
+    out = CreateFileA((dir + "\\.stdout").c_str(), GENERIC_WRITE, 0, &inherit,
+                      CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  } else if (CreatePipe(&pipe, &out, &inherit, 1) == 0) {
+    return false;
+  } else if (SetHandleInformation(pipe, HANDLE_FLAG_INHERIT, 0) == 0) {
+    CloseHandle(pipe);
+    CloseHandle(out);
+    return false;
+  }
   if (out == INVALID_HANDLE_VALUE) return false;
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
@@ -84,6 +138,10 @@ bool run_in(const std::string &dir, std::string command, bool closed,
       CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, 0,
                      nullptr, dir.c_str(), &startup, &child) != 0;
   CloseHandle(out);
+  if (pipe != nullptr) {
+    if (started) read_stalled(dir, pipe, stalled);
+    CloseHandle(pipe);
+  }
   if (!started) return false;
   WaitForSingleObject(child.hProcess, INFINITE);
   GetExitCodeProcess(child.hProcess, &status);
@@ -99,6 +157,7 @@ int main(int argc, char **argv) {
   std::string held;
   std::string mapped;
   bool closed = false;
+  std::vector<std::string> stalled;
   int i = 1;
   for (; i + 1 < argc && std::strncmp(argv[i], "--", 2) == 0; i += 2) {
     const std::string option = argv[i];
@@ -111,6 +170,8 @@ int main(int argc, char **argv) {
       held = argv[i + 1];
     } else if (option == "--map") {
       mapped = argv[i + 1];
+    } else if (option == "--stall") {
+      stalled.push_back(argv[i + 1]);
     } else {
       std::fprintf(stderr, "windows_runner: unknown option %s\n", argv[i]);
       return 2;
@@ -127,7 +188,7 @@ int main(int argc, char **argv) {
     if (!held.empty() && !hold(busy, dir + "\\" + held)) continue;
     if (!mapped.empty() && !map(busy, dir + "\\" + mapped)) continue;
     DWORD status = 0;
-    if (!run_in(dir, command, closed, status)) continue;
+    if (!run_in(dir, command, closed, stalled, status)) continue;
     std::FILE *f = std::fopen((dir + "\\.status").c_str(), "w");
     if (f == nullptr) continue;
     std::fprintf(f, "%lu\n", static_cast<unsigned long>(status));
