@@ -216,14 +216,15 @@ struct Start {
   bool own_stderr = true;  // else standard error into dir/.stderr
   int closed = 0;          // a bit for each standard descriptor closed
   long long file_size_limit = 0;
+  int out = -1;  // a descriptor to give as standard output, else dir/.stdout
 };
 
 // All three standard descriptors closed.
 constexpr int all_closed = 0b111;
 
 // Starts `command` in `dir` with standard input from /dev/null and standard
-// output into dir/.stdout, or all three standard streams closed; -1 when
-// it cannot be started.
+// output into dir/.stdout (or how.out), or all three standard streams
+// closed; -1 when it cannot be started.
 // posix_spawn, not fork: a large (sanitized) heap costs nothing to start a
 // child from.  A file size limit is set by prlimit(1), with SIGXFSZ
 // blocked so that a write past it fails as on a full disk.
@@ -246,7 +247,9 @@ pid_t start(std::vector<std::string> command, const fs::path &dir,
   if (!closed(STDIN_FILENO))
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null",
                                      O_RDONLY, 0);
-  if (!closed(STDOUT_FILENO))
+  if (how.out >= 0)
+    posix_spawn_file_actions_adddup2(&actions, how.out, STDOUT_FILENO);
+  else if (!closed(STDOUT_FILENO))
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, stdout_name,
                                      O_WRONLY | O_CREAT | O_TRUNC, 0644);
   if (!how.own_stderr && !closed(STDERR_FILENO))
@@ -356,14 +359,14 @@ std::vector<int> run_batches(const Program &program, const RunOptions &options,
 
 bool can_start_alone() { return program_under_test().batch.empty(); }
 
-Started::Started(const Scratch &s, const Program &program, int closed)
+Started::Started(const Scratch &s, const Program &program, int closed, int out)
     : pid_(-1) {
   if (!program.batch.empty())
     throw std::runtime_error(
         "a batch runner's program cannot be started alone");
   std::vector<std::string> command = program.launcher;
   command.push_back(program.path);
-  pid_ = start(command, s.dir(), Start{true, closed, 0});
+  pid_ = start(command, s.dir(), Start{true, closed, 0, out});
   if (pid_ < 0) ADD_FAILURE() << "cannot start " << program.path;
 }
 

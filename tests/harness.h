@@ -138,10 +138,11 @@ class Scratch {
 class Started {
  public:
   // closed: a bit for each of the standard descriptors 0, 1 and 2 that
-  // the run starts with closed.
+  // the run starts with closed; out: a descriptor of this process that the
+  // run gets as its standard output, in place of a file of the folder.
   explicit Started(const Scratch &s,
                    const Program &program = program_under_test(),
-                   int closed = 0);
+                   int closed = 0, int out = -1);
   int pid() const { return pid_; }
   ~Started();  // kills the run if it is still going
   Started(const Started &) = delete;
@@ -153,14 +154,14 @@ class Started {
   // /proc/PID/wchan names it (wait_for_partner: opening a named pipe that
   // has no reader, or no writer); false when it has ended instead.
   bool waits_in(const std::string &where);
+  // True once `holds` does; false when the run has ended first.
+  bool waits_until(const std::function<bool()> &holds);
   // Sends the signal and waits for the run to end.
   void stop(int signal);
   // Waits for the run to end; its exit status, -1 for a signal.
   int wait();
 
  private:
-  // True once `holds` does; false when the run has ended first.
-  bool waits_until(const std::function<bool()> &holds);
   int pid_;
   int status_ = -1;
   bool ended_ = false;
