@@ -8,6 +8,7 @@
 #include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -95,28 +96,47 @@ TEST(Program, MakesMissingOutputsWithTheModeTheUmaskLets) {
   }
 }
 
-// Outputs of the widest numbers (samples of 10^307, whose every printed
-// value has more than 300 digits) are written whole: the run's memory for
+// Samples of 10^307, x all positive and y all negative, whose every
+// printed value has more than 300 digits.
+const std::string widest_input =
+    "1e307 1e307 1e307 1e307 1e307 1e307\n"
+    "-1e307 -1e307 -1e307 -1e307 -1e307 -1e307\n"
+    "0 0.25 0.5 0.75 1 1.25\n";
+
+// One number of the shape file of widest_input: written as "%lf" writes
+// it, and the constant the samples are, but for rounding noise.
+void expect_widest_number(const std::string &text, double value) {
+  EXPECT_GT(text.size(), 300u);
+  EXPECT_EQ(text.find_first_not_of("-0123456789."), std::string::npos) << text;
+  EXPECT_EQ(text.rfind('.'), text.size() - 7) << text;
+  EXPECT_NEAR(std::strtod(text.c_str(), nullptr) / value, 1, 1e-9) << text;
+}
+
+// The shape file of widest_input, whole: n_points lines, each two widest
+// numbers.
+void expect_widest_shape(const std::string &bytes) {
+  std::istringstream shape(bytes);
+  int lines = 0;
+  for (std::string x, y; std::getline(shape, x, '\t') && std::getline(shape, y);
+       ++lines) {
+    if (!y.empty() && y.back() == '\r') y.pop_back();
+    expect_widest_number(x, 1e307);
+    expect_widest_number(y, -1e307);
+  }
+  EXPECT_EQ(lines, n_points);
+}
+
+// Outputs of the widest numbers are written whole: the run's memory for
 // them holds the widest shape file there can be.
 TEST(Program, WritesTheWidestOutputsWhole) {
   Scratch s;
-  s.write(input_name,
-          "1e307 1e307 1e307 1e307 1e307 1e307\n"
-          "-1e307 -1e307 -1e307 -1e307 -1e307 -1e307\n"
-          "0 0.25 0.5 0.75 1 1.25\n");
+  s.write(input_name, widest_input);
   const Result r = s.run();
   EXPECT_EQ(r.status, 0);
   // Equal samples leave rounding noise in the higher coefficients.
   EXPECT_EQ(r.out, imprecise_line());
   EXPECT_EQ(count(s.read(report_name).value_or(""), host_text("\n")), 8);
-  std::istringstream shape(s.read(shape_name).value_or(""));
-  int lines = 0;
-  for (std::string x, y; std::getline(shape, x, '\t') && std::getline(shape, y);
-       ++lines) {
-    EXPECT_GT(x.size(), 300u);
-    EXPECT_GT(y.size(), 300u);
-  }
-  EXPECT_EQ(lines, n_points);
+  expect_widest_shape(s.read(shape_name).value_or(""));
 }
 
 struct LayoutCase {
@@ -715,6 +735,47 @@ TEST(Program, ReportThatIsAPipeWaitsForItsReader) {
   EXPECT_EQ(run.wait(), 0);
   EXPECT_EQ(got, cubic_report());
   EXPECT_EQ(s.read(shape_name), cubic_shape());
+}
+
+// A shape file that is a named pipe gets every byte, in order, when a
+// write into it is cut short: a run stopped (SIGSTOP, as Ctrl-Z stops it)
+// while it waits for the reader to make room returns from its write with
+// only part of the bytes taken, and writes the rest once continued.  The
+// pipe holds one page; the shape file of the widest numbers takes four.
+TEST(Program, ShapeFileThatIsAPipeGetsTheRestOfAWriteCutShort) {
+  if (!can_start_alone())
+    GTEST_SKIP() << "needs a build that runs on its own, not a batch runner";
+  Scratch s;
+  s.write(input_name, widest_input);
+  s.make_fifo(shape_name);
+  // Open before the run is, so that the run's open finds a reader.
+  const int reader =
+      open((s.dir() / shape_name).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  const int room = fcntl(reader, F_SETPIPE_SZ, 4096);
+  ASSERT_GT(room, 0);
+  if (room > 8192)
+    GTEST_SKIP() << "the pipe's least size, a page, holds " << room
+                 << " bytes here, more than half the shape file";
+  Started run(s);
+  // Once the pipe is full, the run waits inside its first write there.
+  ASSERT_TRUE(run.waits_until([&] {
+    int held = 0;
+    return ioctl(reader, FIONREAD, &held) == 0 && held >= room;
+  })) << "the run ended without filling the pipe";
+  ASSERT_EQ(kill(run.pid(), SIGSTOP), 0);
+  int stopped = 0;
+  ASSERT_EQ(waitpid(run.pid(), &stopped, WUNTRACED), run.pid());
+  ASSERT_TRUE(WIFSTOPPED(stopped));
+  ASSERT_EQ(kill(run.pid(), SIGCONT), 0);
+  ASSERT_EQ(fcntl(reader, F_SETFL, 0), 0);
+  std::string got;
+  char chunk[4096];
+  for (ssize_t n; (n = read(reader, chunk, sizeof chunk)) > 0;)
+    got.append(chunk, static_cast<size_t>(n));
+  close(reader);
+  EXPECT_EQ(run.wait(), 0);
+  expect_widest_shape(got);
 }
 
 // A report that may be written but not read (mode 0200), as the specified

@@ -163,14 +163,14 @@ class Started {
   // that has no reader, or no writer; pipe_write, anon_pipe_write on newer
   // kernels: writing into a full pipe); false when it has ended instead.
   bool waits_in(const std::string &where);
+  // True once `holds` does; false when the run has ended first.
+  bool waits_until(const std::function<bool()> &holds);
   // Sends the signal and waits for the run to end.
   void stop(int signal);
   // Waits for the run to end; its exit status, -1 for a signal.
   int wait();
 
  private:
-  // True once `holds` does; false when the run has ended first.
-  bool waits_until(const std::function<bool()> &holds);
   int pid_;
   int status_ = -1;
   bool ended_ = false;
