@@ -25,10 +25,11 @@ const drawPlot = (() => {
     return e;
   }
   // A label's width, at most, in the fonts of `font` (DejaVu Sans, the
-  // widest, sets each character's width in em): known without a layout of
-  // the page or a canvas's font, which would delay the first result.
+  // widest, sets each character's width in em; past Latin-1, as the
+  // Japanese legend, a full em): known without a layout of the page or a
+  // canvas's font, which would delay the first result.
   const em = {'.': 0.32, '-': 0.37, 't': 0.4, '=': 0.84, '+': 0.84};
-  const textWidth = (text, size) => [...text].reduce((sum, c) => sum + (em[c] || 0.64), 0) * size;
+  const textWidth = (text, size) => [...text].reduce((sum, c) => sum + (em[c] || (c > '\u00ff' ? 1 : 0.64)), 0) * size;
   function label(parent, x, y, text, attrs = {}) {
     const e = el('text', {x, y, fill: ink.text, 'font-family': font, 'font-size': 12, ...attrs}, parent);
     e.textContent = text;
@@ -65,12 +66,13 @@ const drawPlot = (() => {
     const {curve, dots, exact} = picture;
     const all = curve.concat(dots, exact);
     const width = Math.max(280, Math.min(picture.width || 640, 960));
-    // The legend's two entries stand side by side where there is room.
-    const narrow = width < 560;
     // The legend: where there is room, the samples and the shape file side
     // by side and the exact curve below; where the plot is narrow, one entry
-    // under another, each label's bracketed part on a line of its own.
+    // under another, each label's bracketed part on a line of its own.  The
+    // shape file's entry, beside, starts 240 pixels in from the frame's
+    // left and must end inside the picture's right margin.
     const left = 64;
+    const narrow = left + 240 + 18 + textWidth(say('curve'), 13) > width - 16;
     const split = (text) => {
       const m = narrow && text.match(/^(.*?) ?([（(].*)$/);
       return m ? [m[1], m[2]] : [text];

@@ -343,6 +343,13 @@ const labelsAmiss = () => page.$eval('#plot svg', (svg) => {
           `in ${JSON.stringify(frame)}`);
 });
 
+// The legend's entries that overlap another, by their texts' boxes.
+const legendOverlaps = () => page.$eval('#plot svg', (svg) => {
+  const boxes = [...svg.querySelectorAll('.legend text')].map((e) => [e.textContent, e.getBBox()]);
+  return boxes.flatMap(([a, p], i) => boxes.slice(i + 1).filter(([, q]) => p.x < q.x + q.width && q.x < p.x + p.width &&
+      p.y < q.y + q.height && q.y < p.y + p.height).map(([b]) => `${a} over ${b}`));
+});
+
 // The window made `width` pixels wide.
 async function resize(width, height = 1400) {
   await page.setViewport({width, height});
@@ -584,7 +591,17 @@ describe(`the page in ${engine}`, () => {
       label: svg.querySelector('.exact-label').textContent,
       legend: (({y, height}) => ({y, height}))(svg.querySelector('.legend').getBBox()),
       height: svg.viewBox.baseVal.height,
+      // Each mark of the legend, and what it stands for: a sample's dot and
+      // the two lines as the plot draws them.
+      marks: [...svg.querySelectorAll('.legend > :not(text)')].map((e) => (e.tagName === 'circle' ?
+        ['circle', e.getAttribute('fill'), e.getAttribute('r')] :
+        [e.tagName, e.getAttribute('stroke'), e.getAttribute('stroke-width'), e.getAttribute('y1') === e.getAttribute('y2')])),
+      drawn: [['circle', ...['fill', 'r'].map((name) => svg.querySelector('circle.sample').getAttribute(name))],
+        ...['polyline.curve', 'polyline.exact-curve'].map((selector) => svg.querySelector(selector)).map((e) =>
+          ['line', e.getAttribute('stroke'), e.getAttribute('stroke-width'), true])],
     }));
+    assert.deepEqual(curve.marks, curve.drawn, 'the legend\'s marks: a dot as the samples\', level lines as the curves\'');
+    assert.deepEqual(await legendOverlaps(), [], 'the legend\'s entries apart');
     assert.equal(curve.points.length, 101);
     assert.equal(curve.label, '正確な曲線（標本点のtの範囲、t = 2000～2005）');
     assert.ok(curve.legend.y + curve.legend.height <= curve.height,
@@ -605,6 +622,7 @@ describe(`the page in ${engine}`, () => {
     assert.equal(await page.$('#exact'), null);
     assert.match(await text('#curve'), /正確な係数はありません/);
     assert.equal(await page.$('#plot polyline.exact-curve'), null);
+    assert.equal(await page.$('#plot .exact-label'), null, 'no legend entry for a curve not drawn');
     // Four distinct t, two of them 0 and 5e-324, where x is 0 and 1: the
     // exact cubic rises by 1 over 5e-324, a slope past the largest double,
     // so x's coefficients in powers of u are infinite and no point of the
@@ -811,6 +829,7 @@ describe(`the page in ${engine}`, () => {
         await redraw();
         const lang = await page.$eval('html', (e) => e.lang);
         assert.match(await text('#status'), lang === 'ja' ? /読み直せません/ : /cannot be read again/, `${change}, ${what}`);
+        assert.equal(await page.$eval('#status', (e) => e.className), 'failed', `${change}, ${what}`);
         assert.deepEqual(await seen(), {messages: '', curve: '', report: '', points: 0, plot: 0, enabled: []},
             `${change}, ${what}`);
       }
@@ -857,16 +876,114 @@ describe(`the page in ${engine}`, () => {
     await typeAndRun(example.toString('ascii'));
   });
 
-  it('runs the text on Ctrl+Enter, typed in the text area', async () => {
-    await page.$eval('#data', (e) => e.select());
-    await page.keyboard.type('7 8 9');
-    await awaitRun(async () => {
-      await page.keyboard.down('Control');
-      await page.keyboard.press('Enter');
-      await page.keyboard.up('Control');
+  it('keeps a run of the text under way when more is typed, and shows it', async () => {
+    // The program's run held until the test lets it go.
+    await page.evaluate(() => {
+      const run = window.cubicfit.run;
+      const held = new Promise((release) => {
+        window.releaseRun = release;
+      });
+      window.cubicfit.run = async (...args) => {
+        await held;
+        return run(...args);
+      };
+      window.restoreRun = () => {
+        window.cubicfit.run = run;
+      };
     });
-    assert.equal(await page.$eval('#data', (e) => e.value), '7 8 9', 'the key is not typed');
-    assert.match(await text('#report'), / 7\.00\t 8\.00\t 9\.00/);
+    try {
+      await awaitRun(async () => {
+        await page.evaluate(() => {
+          const area = document.getElementById('data');
+          area.value = '1 2 3';
+          area.dispatchEvent(new Event('input'));
+          document.getElementById('run').click();
+          area.value = '1 2 3 4';
+          area.dispatchEvent(new Event('input'));
+        });
+        await page.evaluate(() => window.releaseRun());
+      });
+    } finally {
+      await page.evaluate(() => window.restoreRun());
+    }
+    assert.match(await text('#report'), / 1\.00\t 2\.00\t 3\.00\t 0\.00/);
+    await typeAndRun(example.toString('ascii'));
+  });
+
+  it('runs the text on Ctrl+Enter, typed in the text area', async () => {
+    // The runs asked for, counted as the page asks the program (at once,
+    // for the text).
+    await page.evaluate(() => {
+      const run = window.cubicfit.run;
+      window.runsAsked = 0;
+      window.cubicfit.run = (...args) => {
+        window.runsAsked += 1;
+        return run(...args);
+      };
+      window.restoreRun = () => {
+        window.cubicfit.run = run;
+      };
+    });
+    try {
+      await page.$eval('#data', (e) => e.select());
+      await page.keyboard.type('7 8 9');
+      // Enter alone, and Control with another key, are the text area's.
+      await page.keyboard.press('Enter');
+      await page.keyboard.down('Control');
+      await page.keyboard.press('KeyA');
+      await page.keyboard.up('Control');
+      assert.equal(await page.evaluate(() => window.runsAsked), 0, 'no run before Ctrl+Enter');
+      await page.$eval('#data', (e) => e.setSelectionRange(e.value.length, e.value.length));
+      await page.keyboard.type('9');
+      await awaitRun(async () => {
+        await page.keyboard.down('Control');
+        await page.keyboard.press('Enter');
+        await page.keyboard.up('Control');
+      });
+      assert.equal(await page.evaluate(() => window.runsAsked), 1);
+    } finally {
+      await page.evaluate(() => window.restoreRun());
+    }
+    assert.equal(await page.$eval('#data', (e) => e.value), '7 8 9\n9', 'Ctrl+Enter is not typed');
+    assert.match(await text('#report'), / 7\.00\t 8\.00\t 9\.00\t 9\.00/);
+    await typeAndRun(example.toString('ascii'));
+  });
+
+  it('says so when the program cannot be run, and colours the status by the run', async () => {
+    const status = () => page.$eval('#status', (e) => [e.className, e.textContent]);
+    await page.evaluate(() => {
+      const run = window.cubicfit.run;
+      window.cubicfit.run = async () => {
+        throw new Error('no memory');
+      };
+      window.restoreRun = () => {
+        window.cubicfit.run = run;
+      };
+    });
+    try {
+      await typeAndRun(example.toString('ascii'));
+    } finally {
+      await page.evaluate(() => window.restoreRun());
+    }
+    assert.deepEqual(await status(), ['failed', 'プログラムを実行できませんでした：Error: no memory']);
+    for (const [data, want] of [[example.toString('ascii'), ''], ['1 2 3', 'failed'],
+      [spreadsheetRows.toString('ascii'), 'warned']]) {
+      await typeAndRun(data);
+      assert.equal((await status())[0], want, data);
+    }
+    // A warning of the page's own is said as the page's, in its language.
+    assert.deepEqual(await page.$eval('#messages li[data-warning="rows"] code', (e) => [e.textContent, e.lang]),
+        ['ページからの警告 (rows)', '']);
+    // While a run is under way, not in the colour of the last one's end.
+    await typeAndRun('1 2 3');
+    const release = await holdReads();
+    try {
+      await chooseHeld('held-status.dat', example);
+      assert.deepEqual(await status(), ['', '実行しています…']);
+    } finally {
+      await release();
+    }
+    await waitFor(() => window.cubicfitPending === 0);
     await typeAndRun(example.toString('ascii'));
   });
 
@@ -1162,10 +1279,38 @@ describe(`the page in ${engine}`, () => {
     const cells = await page.$$eval('#residuals tbody tr', (rows) => rows.map((row) =>
       [...row.cells].map((c) => c.textContent)));
     assert.equal(cells.length, 6);
+    assert.deepEqual(cells.map((c) => c[0]), ['1', '2', '3', '4', '5', '6']);
     assert.deepEqual(cells.map((c) => c[1]), ['0', '0.2', '0.4', '0.6', '0.8', '1']);
+    // The shape file's points, numbered, each at its t (0.05 apart).
+    const points = await page.$$eval('#points tbody tr', (rows) => rows.map((row) => [...row.cells].map((c) => c.textContent)));
+    const hundredths = (n) => `${Math.floor(n / 100)}.${String(n % 100).padStart(2, '0')}`;
+    assert.deepEqual(points, exampleShape.toString('ascii').trimEnd().split('\n').map((line, k) =>
+      [String(k + 1), hundredths(5 * (k + 1)), ...line.split('\t')]));
+    assert.deepEqual(await page.$eval('#points', (e) => e.hidden), false);
+    assert.deepEqual(await page.$eval('#no-points', (e) => e.hidden), true);
     const distances = cells.map((c) => Number(c[4]));
     assert.ok(distances.every((d) => d >= 0 && d < 0.2), String(distances));
     assert.match(await text('#residuals tfoot'), new RegExp(String(Math.max(...distances)).replace('.', '\\.')));
+    // The foot spans the table, from its first column's left to its last's
+    // right (to a layout unit).
+    const footEnds = await page.$eval('#residuals', (table) => {
+      const foot = table.tFoot.rows[0].cells[0].getBoundingClientRect();
+      const cells = table.tBodies[0].rows[0].cells;
+      return [foot.left - cells[0].getBoundingClientRect().left, foot.right - cells[cells.length - 1].getBoundingClientRect().right];
+    });
+    assert.ok(footEnds.every((d) => Math.abs(d) < 0.1), `the foot's ends off by ${footEnds}`);
+    // After a plot, x too large for a double: y's fit stands, x's is not a
+    // number, and no point of the shape file has both coordinates to plot.
+    await typeAndRun('1e999 1 2 3 4 5\n0 1 2 3 4 5\n0 0.2 0.4 0.6 0.8 1\n');
+    assert.equal(await page.$('#plot svg'), null);
+    assert.equal(await text('#plot'), '描ける点がありません（output_shape.datがないか、値が非数（nan）か無限大です）。');
+    // A run with no fit: no formulas, no distances, no points, and says so.
+    await typeAndRun('1 2 3');
+    assert.equal(await text('#curve'), '曲線は求められていません。');
+    assert.equal(await page.$('#curve pre'), null);
+    assert.deepEqual(await page.$eval('#points', (e) => e.hidden), true);
+    assert.deepEqual(await page.$eval('#no-points', (e) => e.hidden), false);
+    await typeAndRun(example.toString('ascii'));
   });
 
   it('marks the status by how the run ended, and lays out the warnings, the tables and the points', async () => {
@@ -1328,7 +1473,9 @@ describe(`the page in ${engine}`, () => {
     await waitFor(() => document.getElementById('copy-note').textContent !== '');
     assert.equal(await text('#copy-note'), 'この形式には無限大や非数（nan）を書く方法がないため、コピーできません。');
     assert.deepEqual(await page.evaluate(() => window.copied), []);
+    // A new run's fit is not what the note spoke of.
     await typeAndRun(example.toString('ascii'));
+    assert.equal(await text('#copy-note'), '');
   });
 
   it('signs each term of the formula line as the report the program wrote does', async () => {
@@ -1400,10 +1547,29 @@ describe(`the page in ${engine}`, () => {
         blobs.set(url, blob);
         return url;
       };
+      // The URLs let go, and the page's timers, kept to be run when the
+      // test says: a saved file's URL is let go some time after the save.
+      window.savedUrls = [];
+      window.revokedUrls = [];
+      const revoke = URL.revokeObjectURL;
+      URL.revokeObjectURL = (url) => {
+        window.revokedUrls.push(url);
+        revoke(url);
+      };
+      const later = window.setTimeout;
+      window.pendingTimers = [];
+      window.setTimeout = (fn, ms) => {
+        window.pendingTimers.push(fn);
+        return later(fn, ms);
+      };
+      window.restoreTimers = () => {
+        window.setTimeout = later;
+      };
       document.addEventListener('click', (e) => {
         if (!(e.target instanceof HTMLAnchorElement && e.target.download)) return;
         e.preventDefault();
         window.savedBlobs.push({name: e.target.download, blob: blobs.get(e.target.href)});
+        window.savedUrls.push(e.target.href);
       }, true);
     });
     const saved = async (button, name) => {
@@ -1427,13 +1593,36 @@ describe(`the page in ${engine}`, () => {
     await page.click('#crlf');
     const svg = (await saved('#save-svg', 'cubicfit.svg')).toString('utf8');
     assert.match(svg, /^<svg[^>]*xmlns="http:\/\/www.w3.org\/2000\/svg"/);
+    assert.match(svg, /<title>標本の6点と、求めた曲線の21点の図<\/title>/, 'named where it is opened alone');
     const png = await saved('#save-png', 'cubicfit.png');
     assert.deepEqual([...png.subarray(1, 4)], [...Buffer.from('PNG')]);
     const shown = await page.$eval('#plot svg', (e) => [e.viewBox.baseVal.width, e.viewBox.baseVal.height]);
     assert.deepEqual([png.readUInt32BE(16), png.readUInt32BE(20)], [shown[0] * 4, shown[1] * 4],
         'four pixels to each of the page\'s, both ways');
     assert.equal(firstPixel(png)[3], 255, 'an opaque background');
+    // The picture covers the PNG to its last row and column: every pixel
+    // opaque, as the browser reads the file back.
+    assert.equal(await page.evaluate(async () => {
+      const image = await createImageBitmap(window.savedBlobs[0].blob);
+      const canvas = document.createElement('canvas');
+      [canvas.width, canvas.height] = [image.width, image.height];
+      const context = canvas.getContext('2d');
+      context.drawImage(image, 0, 0);
+      const {data} = context.getImageData(0, 0, image.width, image.height);
+      let clear = 0;
+      for (let i = 3; i < data.length; i += 4) clear += data[i] === 255 ? 0 : 1;
+      return clear;
+    }), 0, 'pixels not opaque');
 
+    // Each saved file's URL is let go once the browser has it: the page's
+    // timers run now, as they would in a while.
+    const [saves, held] = await page.evaluate(() => {
+      window.restoreTimers();
+      for (const fn of window.pendingTimers.splice(0)) fn();
+      return [window.savedUrls.length, window.savedUrls.filter((url) => !window.revokedUrls.includes(url))];
+    });
+    assert.equal(saves, 6);
+    assert.deepEqual(held, [], 'URLs never let go');
     await typeAndRun('1 2 3');
     assert.equal(await page.$eval('#save-shape', (e) => e.disabled), true, 'an emptied shape file');
     assert.equal(await page.$eval('#save-report', (e) => e.disabled), false, 'the echo was written');
@@ -1444,6 +1633,14 @@ describe(`the page in ${engine}`, () => {
   it('draws the samples and the curve the right way up, inside the frame', async () => {
     // x and y in very different ranges, so that equal scales must widen one.
     const data = '0 1 2 3 4 5\n0 100 150 180 200 210\n0 0.2 0.4 0.6 0.8 1\n';
+    // Each axis's pixels a unit and the value at the frame's middle, as the
+    // first and last dots place them.
+    const scales = ({frame, dots}) => {
+      const [a, b] = [dots[0], dots[dots.length - 1]];
+      const [px, py] = [(b.cx - a.cx) / (b.x - a.x), (b.cy - a.cy) / (b.y - a.y)];
+      return {px, py, xc: a.x + ((frame.left + frame.right) / 2 - a.cx) / px, yc: a.y + ((frame.top + frame.bottom) / 2 - a.cy) / py};
+    };
+    const seen = [];
     for (const equal of [false, true]) {
       if ((await page.$eval('#equal', (e) => e.checked)) !== equal) await page.click('#equal');
       await typeAndRun(data);
@@ -1454,6 +1651,7 @@ describe(`the page in ${engine}`, () => {
         curve: svg.querySelector('polyline.curve').getAttribute('points').split(' ').map((p) => p.split(',').map(Number)),
       }));
       const {frame, dots, curve} = geometry;
+      seen.push(scales(geometry));
       for (let i = 1; i < dots.length; ++i) {
         assert.ok(dots[i].cx > dots[i - 1].cx, 'x grows to the right');
         assert.ok(dots[i].cy < dots[i - 1].cy, 'y grows upwards');
@@ -1463,7 +1661,33 @@ describe(`the page in ${engine}`, () => {
         assert.ok(inside(point), `${point} inside ${JSON.stringify(frame)} (equal scales ${equal})`);
       }
     }
+    // Equal scales: a unit as long across as up, y's range as it was and
+    // x's widened about the same middle.
+    const [unequal, equal] = seen;
+    const near = (a, b) => Math.abs(a - b) <= 1e-9 * Math.max(Math.abs(a), Math.abs(b));
+    assert.ok(near(equal.px, -equal.py), `${equal.px} and ${-equal.py} pixels a unit`);
+    assert.ok(near(equal.py, unequal.py) && near(equal.xc, unequal.xc) && near(equal.yc, unequal.yc),
+        `${JSON.stringify(equal)} from ${JSON.stringify(unequal)}`);
     await page.click('#equal');
+  });
+
+  it('draws the plot 960 pixels wide at most, however wide its box', async () => {
+    // A larger font widens the page's column past 960 pixels.
+    await page.evaluate(() => {
+      document.documentElement.style.fontSize = '24px';
+    });
+    try {
+      await resize(1600);
+      await typeAndRun(example.toString('ascii'));
+      const [box, drawn] = await page.$eval('#plot svg', (svg) => [svg.parentElement.clientWidth, svg.viewBox.baseVal.width]);
+      assert.ok(box > 960, `the box ${box} px`);
+      assert.equal(drawn, 960);
+    } finally {
+      await page.evaluate(() => {
+        document.documentElement.style.fontSize = '';
+      });
+      await backToTheStart();
+    }
   });
 
   it('draws the plot again at once when equal scales are ticked', async () => {
@@ -1509,6 +1733,17 @@ describe(`the page in ${engine}`, () => {
               b.y + b.height <= svg.viewBox.baseVal.height;
         });
         assert.ok(fits, `the legend inside the picture (${language})`);
+        // One entry under another, each label's bracketed part on a line
+        // of its own.
+        const lines = await page.$$eval('#plot .legend text', (list) => list.map((e) =>
+          [...e.querySelectorAll('tspan')].map((span) => span.textContent)));
+        assert.deepEqual(lines, {
+          ja: [['標本点', '（korvanel.dat）'], ['曲線', '（output_shape.dat、t = 0.05～1.05）'],
+            ['正確な曲線', '（標本点のtの範囲、t = 0～1）']],
+          en: [['samples', '(korvanel.dat)'], ['fitted curve', '(output_shape.dat, t = 0.05 … 1.05)'],
+            ['exact curve over the samples\' t', '(t = 0 … 1)']],
+        }[language]);
+        assert.deepEqual(await legendOverlaps(), [], `the legend's entries apart (${language})`);
       }
 
       for (const control of ['data', 'file', 'run', 'equal', 'crlf', 'save-report', 'save-shape']) {
@@ -1543,11 +1778,37 @@ describe(`the page in ${engine}`, () => {
             return over;
           }, width);
           assert.deepEqual(outside, [], `${width} px, ${language}`);
+          // What scrolls sideways there is reached from the keyboard.
+          const scrolling = await page.evaluate(() => [...document.querySelectorAll('body *')].filter((e) =>
+            e.scrollWidth > e.clientWidth && ['auto', 'scroll'].includes(getComputedStyle(e).overflowX))
+              .map((e) => [e.tagName, e.tabIndex >= 0]));
+          assert.ok(scrolling.some(([tag]) => tag === 'PRE'), `the formulas scroll at ${width} px`);
+          assert.deepEqual(scrolling.filter(([, reached]) => !reached), [], `${width} px, ${language}`);
         }
       }
     } finally {
       await backToTheStart();
     }
+  });
+
+  it('keeps the legend inside the picture, its entries apart, at the widths where it stacks them or not', async () => {
+    const misplaced = [];
+    try {
+      for (const language of ['ja', 'en']) {
+        if ((await page.$eval('html', (e) => e.lang)) !== language) await page.click('#language');
+        for (let width = 560; width <= 800; width += 20) {
+          await resize(width);
+          await typeAndRun(example.toString('ascii'));
+          const over = await page.$eval('#plot svg', (svg) => [...svg.querySelectorAll('.legend text')]
+              .filter((e) => e.getBBox().x + e.getBBox().width > svg.viewBox.baseVal.width - 16)
+              .map((e) => `${e.textContent} to ${e.getBBox().x + e.getBBox().width} of ${svg.viewBox.baseVal.width}`));
+          misplaced.push(...over, ...await legendOverlaps());
+        }
+      }
+    } finally {
+      await backToTheStart();
+    }
+    assert.deepEqual(misplaced, []);
   });
 
   it('breaks no number or word inside at 320 and 360 pixels, and keeps the labels in the frame', async () => {
@@ -1580,7 +1841,58 @@ describe(`the page in ${engine}`, () => {
           });
           assert.deepEqual(broken, [], `${width} px, ${language}`);
           assert.deepEqual(await labelsAmiss(), [], `labels inside the frame, beside their dots, ${width} px, ${language}`);
+          // A label with room on neither side of its dot is centred on it
+          // for the widest of the fonts (in a narrower one it ends short of
+          // that on the right), unless the frame's left edge stops it: it
+          // reaches at least half its width left of the dot.
+          const over = await page.$eval('#plot svg', (svg) => {
+            const frame = JSON.parse(svg.dataset.frame);
+            const dots = [...svg.querySelectorAll('circle.sample')].map((c) => Number(c.getAttribute('cx')));
+            return [...svg.querySelectorAll('text.sample-label')].map((l, i) => [l.textContent, l.getBBox(), dots[i]])
+                .filter(([, b, cx]) => b.x < cx && cx < b.x + b.width && b.x > frame.left + 2.5)
+                .map(([t, b, cx]) => [t, cx - b.x, b.width]);
+          });
+          assert.ok(over.length > 0, `a label over its dot at ${width} px`);
+          for (const [t, leftOfDot, wide] of over) assert.ok(leftOfDot >= wide / 2, `${t}: ${leftOfDot} of ${wide} left of its dot`);
         }
+      }
+    } finally {
+      await backToTheStart();
+    }
+  });
+
+  it('puts a label right of its dot where it fits inside the frame, else left of it', async () => {
+    // x = -t: the dots at x = 1.2, 1, ..., 0.2, the shape file's points at
+    // x = -0.05 ... -1.05; the axis [-1.05, 1.2] widened by a twentieth
+    // each way, so that t = -1's dot lies 0.3125/2.475 of the frame's width
+    // from its right side.  The frame is made as wide as gives that label
+    // 1 pixel too little room right of its dot (8 pixels from it, 2 from
+    // the frame), then 3.5 pixels more than it needs.
+    const data = '1.2 1 0.8 0.6 0.4 0.2\n0 1.6 2.1 1.9 2.3 3.4\n-1.2 -1 -0.8 -0.6 -0.4 -0.2\n';
+    const probe = async () => {
+      await typeAndRun(data);
+      return page.$eval('#plot svg', (svg) => {
+        const label = [...svg.querySelectorAll('text.sample-label')].find((l) => l.textContent === 't=-1');
+        const dot = [...svg.querySelectorAll('circle.sample')].find((c) => c.dataset.x === '1');
+        const b = label.getBBox();
+        return {frame: JSON.parse(svg.dataset.frame), width: svg.viewBox.baseVal.width, cx: Number(dot.getAttribute('cx')),
+          from: b.x, to: b.x + b.width};
+      });
+    };
+    try {
+      await resize(400);
+      const first = await probe();
+      const beyond = 400 - first.width;
+      const wide = first.to - first.from;
+      const share = (first.frame.right - first.cx) / (first.frame.right - first.frame.left);
+      for (const [room, side] of [[wide - 1, 'left'], [wide + 3.5, 'right']]) {
+        const w = Math.round((room + 10) / share);
+        await resize(w + 80 + beyond);
+        const {frame, cx, from, to} = await probe();
+        const given = frame.right - 2 - (cx + 8);
+        assert.ok(Math.abs(given - room) < 0.5, `room ${given}, not ${room}`);
+        assert.ok(side === 'left' ? to <= cx : from >= cx, `t=-1 at ${from}..${to}, its dot at ${cx}, room ${given}: ${side}`);
+        assert.deepEqual(await labelsAmiss(), [], `${given} pixels of room`);
       }
     } finally {
       await backToTheStart();
@@ -1698,7 +2010,7 @@ describe(`the page in ${engine}`, () => {
 
   it('plots x over its range widened a little, with round ticks up to each end', async () => {
     // Each case: its data, and the x axis's ends worked by hand.
-    for (const [data, lo, hi] of [
+    for (const [data, lo, hi, yLabels] of [
       // x = -2 throughout: the range is -2 widened by a tenth of its size
       // each way, [-2.2, -1.8], then by a twentieth of that, [-2.22, -1.78].
       ['-2 -2 -2 -2 -2 -2\n0 1.6 2.1 1.9 2.3 3.4\n0 0.2 0.4 0.6 0.8 1\n', -2.22, -1.78],
@@ -1710,21 +2022,61 @@ describe(`the page in ${engine}`, () => {
       // past it in the last bit).
       ['-0.05 -0.25 -0.45 -0.65 -0.85 -1.05\n0 1.6 2.1 1.9 2.3 3.4\n0.05 0.25 0.45 0.65 0.85 1.05\n', -1.1, 0],
       ['99.95 99.75 99.55 99.35 99.15 98.95\n0 1.6 2.1 1.9 2.3 3.4\n0.05 0.25 0.45 0.65 0.85 1.05\n', 98.9, 100],
+      // x = 0 throughout: no tenth of 0 to widen by, so 1 each way, [-1, 1],
+      // then a twentieth of that, [-1.1, 1.1].
+      ['0 0 0 0 0 0\n0 1.6 2.1 1.9 2.3 3.4\n0 0.2 0.4 0.6 0.8 1\n', -1.1, 1.1],
+      // x = -100 t over t = 0.05 ... 1.05: [-105, -5] widened to [-110, 0],
+      // ticks some tens apart, written without a decimal point.
+      ['-5 -25 -45 -65 -85 -105\n0 1.6 2.1 1.9 2.3 3.4\n0.05 0.25 0.45 0.65 0.85 1.05\n', -110, 0],
+      // y from 0 to 7.272727272727273, the double nearest 8/1.1, the shape
+      // file's points between: widened by a twentieth each way its range is
+      // 8 exactly, in doubles too, and a plot area 460 pixels high wants a
+      // tick every 60 pixels, about 8: a step of 1, each whole number in it.
+      ['-0.05 -0.25 -0.45 -0.65 -0.85 -1.05\n0 3.6 3.6 3.6 3.6 7.272727272727273\n0.05 0.25 0.45 0.65 0.85 1.05\n',
+        -1.1, 0, ['0', '1', '2', '3', '4', '5', '6', '7']],
     ]) {
       await typeAndRun(data);
-      const {frame, dots, ticks} = await page.$eval('#plot svg', (svg) => {
+      const {frame, dots, ticks, yTicks, yDots, picture, titles, outline} = await page.$eval('#plot svg', (svg) => {
         const box = JSON.parse(svg.dataset.frame);
+        const sides = (e) => {
+          const b = e.getBBox();
+          return {left: b.x, right: b.x + b.width, top: b.y, bottom: b.y + b.height};
+        };
         return {frame: box, dots: [...svg.querySelectorAll('circle.sample')].map((c) =>
           [Number(c.dataset.x), Number(c.getAttribute('cx'))]),
+        yDots: [...svg.querySelectorAll('circle.sample')].map((c) => [Number(c.dataset.y), Number(c.getAttribute('cy'))]),
+        picture: [svg.viewBox.baseVal.width, svg.viewBox.baseVal.height],
+        titles: [...svg.querySelectorAll('text[font-style="italic"]')].map((e) => [e.textContent, sides(e)]),
+        outline: [...svg.querySelectorAll('rect')].filter((r) => r.getAttribute('stroke'))
+            .map((r) => ['x', 'y', 'width', 'height'].map((name) => Number(r.getAttribute(name)))),
         ticks: [...svg.querySelectorAll('text')].filter((e) => Number(e.getAttribute('y')) === box.bottom + 18)
-            .map((e) => [e.textContent, Number(e.getAttribute('x'))])};
+            .map((e) => [e.textContent, Number(e.getAttribute('x'))]),
+        yTicks: [...svg.querySelectorAll('text[text-anchor="end"]')].map((e) => {
+          const b = e.getBBox();
+          return [e.textContent, b.x, b.x + b.width, b.y, b.y + b.height];
+        })};
       });
+      // The frame inside the picture, drawn; x's title centred under it,
+      // y's left of it, at half its height.
+      assert.ok(frame.left >= 0 && frame.top >= 0 && frame.right <= picture[0] && frame.bottom <= picture[1],
+          `${JSON.stringify(frame)} in ${picture}`);
+      assert.deepEqual(outline, [[frame.left, frame.top, frame.right - frame.left, frame.bottom - frame.top]]);
+      const [[xName, xTitle], [yName, yTitle]] = titles;
+      assert.deepEqual([xName, yName], ['x', 'y']);
+      assert.ok(xTitle.left < (frame.left + frame.right) / 2 && xTitle.right > (frame.left + frame.right) / 2 && xTitle.top > frame.bottom &&
+          xTitle.bottom <= picture[1], `x's title at ${JSON.stringify(xTitle)}`);
+      assert.ok(yTitle.left >= 0 && yTitle.right <= frame.left && yTitle.top < (frame.top + frame.bottom) / 2 &&
+          yTitle.bottom > (frame.top + frame.bottom) / 2, `y's title at ${JSON.stringify(yTitle)}`);
       const at = (x) => frame.left + (x - lo) / (hi - lo) * (frame.right - frame.left);
       for (const [x, cx] of dots) assert.ok(Math.abs(cx - at(x)) < 0.01, `${data}: dot ${x} at ${cx}, not ${at(x)}`);
       const values = ticks.map(([label]) => Number(label));
       const step = values[1] - values[0];
-      const steps = [1, 2, 5].flatMap((m) => [0.01, 0.1, 1].map((p) => m * p));
-      assert.ok(steps.some((s) => Math.abs(step - s) < 1e-12), `${data}: step ${step}`);
+      const steps = [1, 2, 5].flatMap((m) => [0.01, 0.1, 1, 10].map((p) => m * p));
+      const round = steps.find((s) => Math.abs(step - s) < 1e-12);
+      assert.ok(round, `${data}: step ${step}`);
+      // Each label with as many decimals as the step has, and no more.
+      const decimals = (String(round).split('.')[1] || '').length;
+      for (const [label] of ticks) assert.equal(label, Number(label).toFixed(decimals), `${data}: ${label}, step ${round}`);
       values.forEach((v, k) => assert.ok(Math.abs(v - (values[0] + k * step)) < 1e-12, `${data}: ${values}`));
       // Every multiple of the step in the range, and no other.
       assert.ok(values[0] >= lo && values[0] - step < lo, `${data}: first of ${values}`);
@@ -1733,6 +2085,17 @@ describe(`the page in ${engine}`, () => {
       for (const [label, x] of ticks) {
         assert.ok(Math.abs(x - at(Number(label))) < 0.01, `${data}: ${label} at ${x}, not ${at(Number(label))}`);
       }
+      // y's labels in the picture, left of the frame, each beside its value
+      // on the axis (placed as two samples' dots give it) inside the frame.
+      assert.ok(yTicks.length > 0);
+      const [[ya, cya], [yb, cyb]] = [yDots[0], yDots[yDots.length - 1]];
+      const atY = (y) => cya + (y - ya) * (cyb - cya) / (yb - ya);
+      for (const [label, from, to, top, bottom] of yTicks) {
+        assert.ok(from >= 0 && to <= frame.left, `${data}: y's ${label} at ${from}..${to}`);
+        const y = atY(Number(label));
+        assert.ok(y >= frame.top && y <= frame.bottom && top <= y && y <= bottom, `${data}: y's ${label} at ${top}..${bottom}, not ${y}`);
+      }
+      if (yLabels) assert.deepEqual(yTicks.map(([label]) => label), yLabels, data);
     }
     await typeAndRun(example.toString('ascii'));
   });
