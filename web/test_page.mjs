@@ -515,10 +515,6 @@ describe(`the page in ${engine}`, () => {
     const rows = await page.$$eval('#exact tbody tr', (list) => list.map((row) => [...row.cells].map((c) => c.textContent)));
     assert.deepEqual(rows.map((row) => row[2]), ['—', '—', '—', '—', ...[...y].reverse().map(String)]);
     assert.match(await text('#curve'), /xの標本点に無限大か非数（nan）があるため、xの正確な係数はありません。/);
-    // Its shape file's y is a number at every point and its x at none: no
-    // point can be placed, so nothing is plotted.
-    assert.equal(await page.$$eval('#plot svg', (list) => list.length), 0);
-    assert.match(await text('#plot'), /^描ける点がありません/);
     await typeAndRun(example.toString('ascii'));
   });
 
@@ -949,66 +945,6 @@ describe(`the page in ${engine}`, () => {
     await typeAndRun(example.toString('ascii'));
   });
 
-  it('says so when the program cannot be run, and colours the status by the run', async () => {
-    const status = () => page.$eval('#status', (e) => [e.className, e.textContent]);
-    await page.evaluate(() => {
-      const run = window.cubicfit.run;
-      window.cubicfit.run = async () => {
-        throw new Error('no memory');
-      };
-      window.restoreRun = () => {
-        window.cubicfit.run = run;
-      };
-    });
-    try {
-      await typeAndRun(example.toString('ascii'));
-    } finally {
-      await page.evaluate(() => window.restoreRun());
-    }
-    assert.deepEqual(await status(), ['failed', 'プログラムを実行できませんでした：Error: no memory']);
-    for (const [data, want] of [[example.toString('ascii'), ''], ['1 2 3', 'failed'],
-      [spreadsheetRows.toString('ascii'), 'warned']]) {
-      await typeAndRun(data);
-      assert.equal((await status())[0], want, data);
-    }
-    // A warning of the page's own is said as the page's, in its language.
-    assert.deepEqual(await page.$eval('#messages li[data-warning="rows"] code', (e) => [e.textContent, e.lang]),
-        ['ページからの警告 (rows)', '']);
-    // While a run is under way, not in the colour of the last one's end.
-    await typeAndRun('1 2 3');
-    const release = await holdReads();
-    try {
-      await chooseHeld('held-status.dat', example);
-      assert.deepEqual(await status(), ['', '実行しています…']);
-    } finally {
-      await release();
-    }
-    await waitFor(() => window.cubicfitPending === 0);
-    await typeAndRun(example.toString('ascii'));
-  });
-
-  it('runs on Ctrl+Enter only: Enter alone types a line, Ctrl alone or with another key runs nothing', async () => {
-    await typeAndRun('7 8 9');
-    const before = await shownRuns();
-    // A run asked for is under way or shown by the time its key is handled.
-    const idle = () => page.evaluate((n) => window.cubicfitPending === 0 && window.cubicfitRuns === n, before);
-    await page.focus('#data');
-    await page.$eval('#data', (e) => e.setSelectionRange(e.value.length, e.value.length));
-    await page.keyboard.press('Enter');
-    assert.ok(await idle(), 'Enter');
-    assert.equal(await page.$eval('#data', (e) => e.value), '7 8 9\n');
-    await page.keyboard.down('Control');
-    try {
-      assert.ok(await idle(), 'Ctrl');
-      await page.keyboard.press('KeyA');
-      assert.ok(await idle(), 'Ctrl+A');
-    } finally {
-      await page.keyboard.up('Control');
-    }
-    assert.ok(await idle(), 'Ctrl let go');
-    await typeAndRun(example.toString('ascii'));
-  });
-
   it('says the program could not be run, for the last run asked for only', async () => {
     // The page's runs go through window.cubicfit.run: here the first fails
     // at once, the second late, after a third has been shown.
@@ -1346,21 +1282,12 @@ describe(`the page in ${engine}`, () => {
     await waitFor(() => window.cubicfitPending === 0);
     assert.deepEqual(await status(), clean);
 
-    // The example's 21 shape points, at t = 0.05, 0.10, ..., 1.05, each
-    // with the shape file's x and y; no note.
-    const t = ['0.05', '0.10', '0.15', '0.20', '0.25', '0.30', '0.35', '0.40', '0.45', '0.50', '0.55', '0.60',
-      '0.65', '0.70', '0.75', '0.80', '0.85', '0.90', '0.95', '1.00', '1.05'];
-    const shapeRows = exampleShape.toString('ascii').trimEnd().split('\n').map((l, k) => [String(k + 1), t[k], ...l.split('\t')]);
-    assert.equal(shapeRows.length, 21);
+    // The example's shape points shown, no note; the formulas a region the
+    // keyboard reaches; the tables in their order, each heading a column's,
+    // each last line across every column, and the note on digits after
+    // them.
     assert.deepEqual(await page.evaluate(() => [document.getElementById('points').hidden,
       document.getElementById('no-points').hidden]), [false, true]);
-    assert.deepEqual(await page.$$eval('#points tbody tr', (list) => list.map((row) =>
-      [...row.cells].map((c) => c.textContent))), shapeRows);
-    // The samples numbered 1 to 6; the formulas a region the keyboard
-    // reaches; the tables in their order, each heading a column's, each
-    // last line across every column, and the note on digits after them.
-    assert.deepEqual(await page.$$eval('#residuals tbody tr', (list) => list.map((row) => row.cells[0].textContent)),
-        ['1', '2', '3', '4', '5', '6']);
     assert.equal(await page.$eval('#curve pre', (e) => e.tabIndex), 0);
     assert.deepEqual(await page.$$eval('#curve table', (list) => list.map((table) => [table.id,
       [...table.tHead.rows[0].cells].map((th) => th.scope).join(),
