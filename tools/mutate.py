@@ -749,6 +749,29 @@ def select(path, text, lines, per_line):
 
 # ---------------------------------------------------------------- trees
 
+def descendants(pid):
+    """The processes below pid (its children, theirs, ...), as /proc shows
+    them now."""
+    children = collections.defaultdict(list)
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/stat", encoding="utf-8", errors="replace") as f:
+                # The parent is the second field after the command's ")".
+                parent = int(f.read().rsplit(")", 1)[1].split()[1])
+        except (OSError, IndexError, ValueError):
+            continue
+        children[parent].append(int(entry))
+    found, todo = [], [pid]
+    while todo:
+        for child in children[todo.pop()]:
+            found.append(child)
+            todo.append(child)
+    return found
+
+
+
 class Tree:
     """One scratch clone with its build trees; runs one mutant at a time."""
 
@@ -759,15 +782,22 @@ class Tree:
         self.page_command = None
 
     def run(self, args, timeout=None, cwd=None):
-        """(return code or "timeout", seconds); the process group is killed
-        on time-out."""
+        """(return code or "timeout", seconds); on time-out the process group
+        is killed, and every process started below it: a browser that a page
+        test starts leads a session of its own, and would run on."""
         started = time.monotonic()
         with subprocess.Popen(args, cwd=cwd or self.folder, stdout=subprocess.DEVNULL,
                               stderr=subprocess.DEVNULL, start_new_session=True) as p:
             try:
                 code = p.wait(timeout=timeout)
             except subprocess.TimeoutExpired:
+                below = descendants(p.pid)
                 os.killpg(p.pid, signal.SIGKILL)
+                for pid in below:
+                    try:
+                        os.kill(pid, signal.SIGKILL)
+                    except ProcessLookupError:
+                        pass
                 p.wait()
                 code = "timeout"
         return code, time.monotonic() - started
