@@ -68,27 +68,6 @@ function onScale(values) {
   return {n: parts.map((p) => (p.m === 0n ? 0n : p.m << BigInt(p.e - scale))), e: scale};
 }
 
-// det a by fraction-free (Bareiss) elimination; every division is exact.
-function determinant(rows) {
-  const a = rows.map((r) => r.slice());
-  const n = a.length;
-  let sign = 1n;
-  let previous = 1n;
-  for (let k = 0; k < n - 1; ++k) {
-    if (a[k][k] === 0n) {
-      const p = a.findIndex((r, i) => i > k && r[k] !== 0n);
-      if (p < 0) return 0n;
-      [a[k], a[p]] = [a[p], a[k]];
-      sign = -sign;
-    }
-    for (let i = k + 1; i < n; ++i) {
-      for (let j = k + 1; j < n; ++j) a[i][j] = (a[i][j] * a[k][k] - a[i][k] * a[k][j]) / previous;
-    }
-    previous = a[k][k];
-  }
-  return sign * a[n - 1][n - 1];
-}
-
 function distinctCount(t) {
   const values = Array.from(t);
   // === as the program's ==: NaN equals nothing, -0 equals 0.
@@ -103,20 +82,39 @@ function exactFit(t, v) {
   // equations, and c_k = gamma_k 2^(F - E k).
   const {n: tau, e: E} = onScale(t);
   const {n: V, e: F} = onScale(v);
-  const powers = tau.map((x) => {
-    const p = [1n];
-    for (let k = 1; k <= 6; ++k) p.push(p[k - 1] * x);
-    return p;
+  // The normal matrix is S[r + s], S[k] the sum of tau^k; the right side
+  // sums V tau^r.
+  const S = Array(7).fill(0n);
+  const right = Array(4).fill(0n);
+  tau.forEach((x, i) => {
+    let p = 1n;
+    for (let k = 0; k <= 6; ++k, p *= x) {
+      S[k] += p;
+      if (k <= 3) right[k] += p * V[i];
+    }
   });
-  const sum = (f) => powers.reduce((s, p, i) => s + f(p, i), 0n);
-  const normal = [0, 1, 2, 3].map((r) => [0, 1, 2, 3].map((s) => sum((p) => p[r + s])));
-  const right = [0, 1, 2, 3].map((r) => sum((p, i) => p[r] * V[i]));
-  const det = determinant(normal);
-  // Four distinct t make the normal matrix positive definite.
-  return [0, 1, 2, 3].map((k) => {
-    const replaced = normal.map((row, r) => row.map((x, s) => (s === k ? right[r] : x)));
-    return times2({num: determinant(replaced), den: det}, F - E * k);
-  });
+  // Fraction-free (Bareiss) elimination of [S | right]: every division is
+  // exact, each pivot a leading principal minor of the normal matrix, which
+  // four distinct t make positive definite, so no row is exchanged and the
+  // last pivot is its determinant.
+  const a = [0, 1, 2, 3].map((r) => [S[r], S[r + 1], S[r + 2], S[r + 3], right[r]]);
+  let previous = 1n;
+  for (let k = 0; k < 3; ++k) {
+    for (let i = k + 1; i < 4; ++i) {
+      for (let j = k + 1; j <= 4; ++j) a[i][j] = (a[i][j] * a[k][k] - a[i][k] * a[k][j]) / previous;
+    }
+    previous = a[k][k];
+  }
+  const det = a[3][3];
+  // Back substitution for det gamma_k, Cramer's numerators, integers: so
+  // each division is exact too.
+  const num = [];
+  for (let k = 3; k >= 0; --k) {
+    let sum = det * a[k][4];
+    for (let j = k + 1; j <= 3; ++j) sum -= a[k][j] * num[j];
+    num[k] = sum / a[k][k];
+  }
+  return num.map((n, k) => times2({num: n, den: det}, F - E * k));
 }
 
 // Bits of a positive BigInt, from its hexadecimal digits: a quarter of the
