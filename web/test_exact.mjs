@@ -26,8 +26,7 @@ describe('the exact fit', () => {
       // through the means of the x at the repeated t.
       ['four distinct t', [0, 0, 0.5, 0.75, 1, 1], exampleX,
         [0.55, 4.733333333333329, -4.199999999999987, 3.4666666666666583]],
-      // The values sum to 0: the elimination for the constant term must
-      // exchange rows, and turn its sign.
+      // The values sum to 0, and so does the right side's first entry.
       ['x = -1 1 -1 1 -1 1', exampleT, [-1, 1, -1, 1, -1, 1],
         [-0.873015873015873, 11.005291005291006, -27.777777777777782, 18.518518518518523]],
       // t = 0, 1, ..., 5 times the least subnormal: the normal equations in
@@ -37,6 +36,12 @@ describe('the exact fit', () => {
       // largest double.
       ['t at the least subnormals', [0, 1, 2, 3, 4, 5].map((k) => k * 5e-324), exampleX,
         [-0.01825396825396826, Infinity, -Infinity, Infinity]],
+      // The values there too: the back substitution's integers are small
+      // as well, and each quotient is exact only over the determinant:
+      // 169/63 2^-1074 and -55/378 (Python's fractions), then past the
+      // largest double.
+      ['t and x at the least subnormals', [0, 1, 2, 3, 4, 5].map((k) => k * 5e-324),
+        [3, 1, 4, 1, 5, 9].map((k) => k * 5e-324), [1.5e-323, -0.1455026455026455, -Infinity, Infinity]],
     ];
     for (const [name, t, v, want] of cases) {
       assert.deepEqual(exactFit(t, v).map(nearestDouble), want, name);
