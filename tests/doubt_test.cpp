@@ -33,6 +33,17 @@ constexpr double cube_less_square[n_coef] = {0, 0, -1, 1};
 // constant is less than half of every shape value.
 constexpr double cube_less_line[n_coef] = {0, -1, 0, 1};
 constexpr double steep_cube[n_coef] = {1, 0, 0, 1e4};
+// 1 - t^3, which cancels to near zero at t = 1 and whose largest term
+// there is its constant.
+constexpr double one_less_cube[n_coef] = {1, 0, 0, -1};
+// Cubics whose values at the shape file's last point, 1.05, are the
+// greatest they take on [0, 1.05]: 4.23, 5.29 and 7.59, the last two's
+// terms' magnitudes summing there to 11.1 and 18.3.  Times 2^1021 to 2^1022
+// they come near the largest double, 2^1024 less 2^971, only there; the
+// samples and the coefficients, of few bits, stay exact.
+constexpr double rising_cubic[n_coef] = {0.625, 1.125, 0.625, 1.5};
+constexpr double rising_cancelling[n_coef] = {3, 1.625, -2.625, 3};
+constexpr double rising_past_the_doubles[n_coef] = {6, -3, -2, 6};
 
 // Chebyshev's T3(z) = 4z^3 - 3z, at most 1 in magnitude on [-1, 1] and
 // 2.0848 at z = 1.10526 (0.05 beyond a half-width of 0.475), the hump
@@ -58,6 +69,7 @@ struct DoubtCase {
   fit_doubt want;
   const double *cubic = cubic_x;  // x(t) before scale
   Bump bump = {0, hump, 0, 1};
+  const double *y_cubic = cubic_y;  // y(t) before scale
 };
 
 // The shape file prints six decimals: a constant term off by 0.4e-6 moves
@@ -234,6 +246,72 @@ const DoubtCase doubt_cases[] = {
      0,
      fit_doubt::imprecise,
      cube_less_line},
+    // Handed with its constant 0.98e-6 high: every shape value is within
+    // 0.996 units but the 17th, at 0.85, which the file's rounding takes to
+    // 1.0034 units off.  There the value is -3.0e7 and the terms' magnitudes
+    // sum to 1.8e8, 7.7e7 of it the t^3 term: a bound on the rounding
+    // without that term is below an eighth of the unit.
+    {"125934072 (t^3 - t), 0.98 units high, the file's rounding 0.02 more",
+     {0, 0.125, 0.25, 0.5, 0.75, 1},
+     125934072,
+     0.98e-6,
+     0,
+     fit_doubt::imprecise,
+     cube_less_line},
+    // Handed with its constant 0.98e-6 high: every shape value is within
+    // 0.998 units but the last, at 1.05, which the file's rounding takes to
+    // 1.0095 units off.  There the value is -2.0e7 and the terms' magnitudes
+    // sum to 2.7e8, 1.3e8 of it the constant: a bound on the rounding
+    // without the constant and with one factor of s less (1.4e8) is below
+    // an eighth of the unit.
+    {"126930855 (1 - t^3), 0.98 units high, the file's rounding 0.03 more",
+     {0, 0.125, 0.25, 0.5, 0.75, 1},
+     126930855,
+     0.98e-6,
+     0,
+     fit_doubt::imprecise,
+     one_less_cube},
+    // Handed with its constant 2^972 high (2 of the largest double's last
+    // places, 0.15 units of the constant): at 1.05 the file shows the
+    // largest double, 1.78 of those places above the exact value (0.02
+    // units); elsewhere it is within 0.15 units.  The exact value lies below
+    // the file's, not as far again above it, which is beyond every double.
+    {"rising to the largest double at 1.05",
+     {0, 0.125, 0.25, 0.5, 0.75, 1},
+     0x1.e3f5e5b7034p+1021,
+     0x1p972,
+     0,
+     fit_doubt::none,
+     rising_cubic,
+     {0, hump, 0, 1},
+     square},
+    // Handed with its constant 7 2^971 high (0.14 units of it): at 1.05,
+    // where the terms' magnitudes sum beyond the largest double, so that
+    // the file's rounding is worked out, the file shows 6 of its last places
+    // below it, the exact value 12.8 below.  Here too the exact value is a
+    // double, not one as far above the file's, which would be beyond them.
+    {"terms cancelling in part, 6 places below the largest double at 1.05",
+     {0, 0.125, 0.25, 0.5, 0.75, 1},
+     0x1.8381dab2458p+1021,
+     7 * 0x1p971,
+     0,
+     fit_doubt::none,
+     rising_cancelling,
+     {0, hump, 0, 1},
+     square},
+    // Handed with its constant 3 2^971 low (0.04 units of it): at 1.05,
+    // where again the rounding is worked out, the file shows 3 places below
+    // the largest double, and the exact value, 0.96 of a place above it,
+    // rounds beyond every double.
+    {"an exact value beyond the largest double at 1.05, the file below it",
+     {0, 0.25, 0.5, 0.75, 1, 1},
+     0x1.0dcd53eab828p+1021,
+     -3 * 0x1p971,
+     0,
+     fit_doubt::imprecise,
+     rising_past_the_doubles,
+     {0, hump, 0, 1},
+     square},
     // 2^40 s is exact: the file shows the exact values.
     {"2^40 (1 - t), the shape file exact",
      {0, 0.125, 0.25, 0.5, 0.75, 1},
@@ -267,14 +345,14 @@ TEST(DoubtFit, DoubtsExactlyThePrintedNumbersThatAreOff) {
       // Exact: dyadic t, short coefficients, a power-of-2 scale.
       const double *cx = k.cubic;
       x[i] = k.scale * (cx[0] + t * (cx[1] + t * (cx[2] + t * cx[3])));
-      y[i] = k.scale * (cubic_y[0] +
-                        t * (cubic_y[1] + t * (cubic_y[2] + t * cubic_y[3])));
+      const double *cy = k.y_cubic;
+      y[i] = k.scale * (cy[0] + t * (cy[1] + t * (cy[2] + t * cy[3])));
     }
     double cx[n_coef];
     double cy[n_coef];
     for (int j = 0; j < n_coef; ++j) {
       cx[j] = k.scale * k.cubic[j];
-      cy[j] = k.scale * cubic_y[j] * (1 + k.grow);
+      cy[j] = k.scale * k.y_cubic[j] * (1 + k.grow);
     }
     cx[0] += k.shift;
     add_bump(k.bump, cx);
@@ -285,15 +363,19 @@ TEST(DoubtFit, DoubtsExactlyThePrintedNumbersThatAreOff) {
 // Samples near -65 000 at t in [0.0012, 0.052], and their least-squares fit
 // worked in rational arithmetic and rounded to double: each number the
 // report and the shape file print is, before the printing rounds it,
-// within 0.05 units of the exact fit's.
+// within 0.09 units of the exact fit's.
 // The terms of the cubic cancel, each of the residuals that the stable fit
 // corrects is rounded by about 10^-11 in plain double evaluation, and the
 // shape file's points lie far outside the span of t (t = 1.05 is 40
 // half-spans from its centre): only an accurate evaluation keeps that
-// rounding from growing past a unit there.  The last swing by 70 000 about
+// rounding from growing past a unit there.  The fourth swing by 70 000 about
 // 0 over [0.0012, 0.02], 110 half-spans from 1.05, where the products'
 // errors too must be exact and the reflections of the stable fit must not
-// cancel.
+// cancel.  The last, a line from -1.17 2^1022 to 1.42 2^1023 at t = 1.25,
+// crosses 0 near 0.36, where the file's own rounding takes its values to
+// 0.09 units off.  At 1.25 the residual's evaluation rounds the product
+// before the constant to the largest double, and adding the constant to it
+// is a tie: the exact error of that sum must not overflow on the way.
 struct SampledCase {
   const char *name;
   double t[n_samples];
@@ -322,6 +404,13 @@ const SampledCase sampled_cases[] = {
      {23209.435, -28905.347, 29768.855, -54767.28, 68116.377, 61677.977},
      {36992.21033683642, -12156867.320537051, 741056147.2737846,
       -2200065082.2366676}},
+    {"a line whose value at 1.25 is worked from the largest double",
+     {0, 0.25, 0.5, 0.75, 1, 1.25},
+     {-0x1.2a941d3626537p+1022, -0x1.771d41a5661aap+1020,
+      0x1.bc15f18dcd188p+1020, 0x1.3bd249304012ep+1022, 0x1.044f8afe866fep+1023,
+      0x1.6ab5f164ecd64p+1023},
+     {-0x1.2a941d3626537p+1022, 0x1.9999999999998p+1023, 0x1.e38e38e38e38ep+971,
+      -0x1.7b425ed097b42p+970}},
 };
 
 TEST(DoubtFit, TrustsTheExactFitOfValuesWhoseTermsCancel) {
