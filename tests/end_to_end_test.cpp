@@ -713,6 +713,16 @@ TEST(Program, NameChangedDuringTheRunIsNotFollowed) {
   }
 }
 
+// What the descriptor gives until it gives no more: its end, or, where it
+// does not wait, the moment it holds nothing.
+std::string read_rest(int fd) {
+  std::string got;
+  char chunk[4096];
+  for (ssize_t n; (n = read(fd, chunk, sizeof chunk)) > 0;)
+    got.append(chunk, static_cast<size_t>(n));
+  return got;
+}
+
 // A report that is a named pipe is written as the specified open writes
 // it: the open waits for a reader, which gets the whole report.
 TEST(Program, ReportThatIsAPipeWaitsForItsReader) {
@@ -727,10 +737,7 @@ TEST(Program, ReportThatIsAPipeWaitsForItsReader) {
       << "the run ended without waiting for a reader of its report";
   const int reader = open((s.dir() / report_name).c_str(), O_RDONLY);
   ASSERT_GE(reader, 0);
-  std::string got;
-  char chunk[4096];
-  for (ssize_t n; (n = read(reader, chunk, sizeof chunk)) > 0;)
-    got.append(chunk, static_cast<size_t>(n));
+  const std::string got = read_rest(reader);
   close(reader);
   EXPECT_EQ(run.wait(), 0);
   EXPECT_EQ(got, cubic_report());
@@ -769,10 +776,7 @@ TEST(Program, ShapeFileThatIsAPipeGetsTheRestOfAWriteCutShort) {
   ASSERT_TRUE(WIFSTOPPED(stopped));
   ASSERT_EQ(kill(run.pid(), SIGCONT), 0);
   ASSERT_EQ(fcntl(reader, F_SETFL, 0), 0);
-  std::string got;
-  char chunk[4096];
-  for (ssize_t n; (n = read(reader, chunk, sizeof chunk)) > 0;)
-    got.append(chunk, static_cast<size_t>(n));
+  const std::string got = read_rest(reader);
   close(reader);
   EXPECT_EQ(run.wait(), 0);
   expect_widest_shape(got);
@@ -1022,9 +1026,7 @@ class FullStdout {
       if (n > 0) got.append(chunk, static_cast<size_t>(n));
     }
     run.wait();
-    for (ssize_t n; (n = read(fd_, chunk, sizeof chunk)) > 0;)
-      got.append(chunk, static_cast<size_t>(n));
-    return got.substr(filler_);
+    return (got + read_rest(fd_)).substr(filler_);
   }
 
  private:
